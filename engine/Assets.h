@@ -1,0 +1,24 @@
+#pragma once
+// Shared assets that authored content refers to by id. Assets are immutable after loading
+// except where a type says otherwise (materials are shared and may change at run time).
+#include <memory>
+#include <string>
+
+namespace engine {
+
+struct Asset {
+    std::string id;
+    virtual ~Asset() = default;
+};
+
+// A recorded sound: its length drives the playing state of audio sources; the file is
+// optional (headless runs need only the length).
+struct AudioClip : Asset {
+    static constexpr const char* assetType = "clip";
+    float length = 0;
+    std::string file;
+};
+
+using ClipRef = std::shared_ptr<const AudioClip>;
+
+} // namespace engine

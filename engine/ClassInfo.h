@@ -1,0 +1,171 @@
+#pragma once
+// Class descriptions of behaviours: each behaviour lists its authored fields and the named
+// messages it handles once, in a static `describe` function; the same table serves loading
+// from level files, copying templates and diagnostics.
+//
+//   class showTask : public engine::Behaviour {
+//       ENGINE_BEHAVIOUR(showTask)
+//   public:
+//       int taskNumber = 0;
+//       static void describe(engine::ClassBuilder<showTask>& c) {
+//           c.field("taskNumber", &showTask::taskNumber);
+//           c.message("speak", &showTask::speak);
+//       }
+//   };
+//   ENGINE_REGISTER(showTask)   // in the .cpp, in the class's namespace
+//
+// A class registered this way can be created by name (ClassRegistry::find).
+#include "engine/Behaviour.h"
+#include "engine/Fields.h"
+#include "engine/Value.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace engine {
+
+struct FieldInfo {
+    std::string name;
+    std::string typeName;
+    std::function<void(Behaviour& dst, const Behaviour& src)> copy;
+    std::function<void(Behaviour&, const RefRemap&)> remap; // empty when the type holds no references
+    std::function<std::string(const Behaviour&)> show;
+    std::function<bool(Behaviour&, const FieldSource&, FieldErrors&)> read; // from authored content
+};
+
+struct MessageInfo {
+    std::string name;
+    std::string argType; // "none" or a Value type name
+    // Returns false (and does nothing) when the argument has the wrong type.
+    std::function<bool(Behaviour&, const Value&)> call;
+};
+
+class ClassInfo {
+public:
+    std::string name;
+    std::function<std::unique_ptr<Behaviour>()> create;
+    std::vector<FieldInfo> fields;
+    std::vector<MessageInfo> messages;
+    bool hasUpdate = false;
+    bool hasLateUpdate = false;
+
+    const FieldInfo* field(std::string_view fieldName) const;
+    const MessageInfo* message(std::string_view messageName) const;
+};
+
+// Every registered behaviour class, by name.
+class ClassRegistry {
+public:
+    static void add(const ClassInfo& info);
+    static const ClassInfo* find(std::string_view name);
+    static std::vector<const ClassInfo*> all();
+};
+
+struct ClassRegistrar {
+    explicit ClassRegistrar(const ClassInfo& info) { ClassRegistry::add(info); }
+};
+
+namespace detail {
+template <class A> bool takeArg(const Value& v, A& out) {
+    using D = std::remove_cvref_t<A>;
+    if (auto p = std::get_if<D>(&v)) {
+        out = *p;
+        return true;
+    }
+    if constexpr (std::is_same_v<D, float>) {
+        if (auto i = std::get_if<int>(&v)) {
+            out = static_cast<float>(*i);
+            return true;
+        }
+    }
+    return false;
+}
+template <class A> const char* argTypeName() {
+    using D = std::remove_cvref_t<A>;
+    return valueTypeName(Value(D{}));
+}
+} // namespace detail
+
+template <class T> class ClassBuilder {
+public:
+    explicit ClassBuilder(ClassInfo& info) : m_info(info) {}
+
+    template <class M> ClassBuilder& field(std::string name, M T::*member) {
+        FieldInfo f;
+        f.name = std::move(name);
+        f.typeName = FieldTraits<M>::typeName();
+        f.copy = [member](Behaviour& d, const Behaviour& s) {
+            static_cast<T&>(d).*member = static_cast<const T&>(s).*member;
+        };
+        if constexpr (FieldTraits<M>::hasRefs)
+            f.remap = [member](Behaviour& b, const RefRemap& r) {
+                FieldTraits<M>::remap(static_cast<T&>(b).*member, r);
+            };
+        f.show = [member](const Behaviour& b) { return FieldTraits<M>::show(static_cast<const T&>(b).*member); };
+        f.read = [member](Behaviour& b, const FieldSource& src, FieldErrors& errors) {
+            return FieldTraits<M>::read(static_cast<T&>(b).*member, src, errors);
+        };
+        m_info.fields.push_back(std::move(f));
+        return *this;
+    }
+
+    ClassBuilder& message(std::string name, void (T::*fn)()) {
+        m_info.messages.push_back({std::move(name), "none", [fn](Behaviour& b, const Value&) {
+                                       (static_cast<T&>(b).*fn)();
+                                       return true;
+                                   }});
+        return *this;
+    }
+    template <class A> ClassBuilder& message(std::string name, void (T::*fn)(A)) {
+        m_info.messages.push_back({std::move(name), detail::argTypeName<A>(), [fn](Behaviour& b, const Value& v) {
+                                       std::remove_cvref_t<A> arg{};
+                                       if (!detail::takeArg(v, arg)) return false;
+                                       (static_cast<T&>(b).*fn)(arg);
+                                       return true;
+                                   }});
+        return *this;
+    }
+
+    // Takes over the fields and messages of a registered base class.
+    template <class B> ClassBuilder& base() {
+        static_assert(std::is_base_of_v<B, T>);
+        const ClassInfo& b = B::staticClassInfo();
+        m_info.fields.insert(m_info.fields.end(), b.fields.begin(), b.fields.end());
+        m_info.messages.insert(m_info.messages.end(), b.messages.begin(), b.messages.end());
+        return *this;
+    }
+
+private:
+    ClassInfo& m_info;
+};
+
+template <class T> ClassInfo makeClassInfo(const char* name) {
+    ClassInfo info;
+    info.name = name;
+    if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
+        info.create = [] { return std::unique_ptr<Behaviour>(new T()); };
+    info.hasUpdate = !std::is_same_v<decltype(&T::update), void (Behaviour::*)()>;
+    info.hasLateUpdate = !std::is_same_v<decltype(&T::lateUpdate), void (Behaviour::*)()>;
+    ClassBuilder<T> builder(info);
+    if constexpr (requires { T::describe(builder); }) T::describe(builder);
+    return info;
+}
+
+} // namespace engine
+
+#define ENGINE_BEHAVIOUR(T)                                                                              \
+public:                                                                                                  \
+    static const ::engine::ClassInfo& staticClassInfo();                                                \
+    const ::engine::ClassInfo& classInfo() const override { return staticClassInfo(); }                \
+                                                                                                         \
+private:
+
+#define ENGINE_REGISTER(T)                                                                               \
+    const ::engine::ClassInfo& T::staticClassInfo() {                                                    \
+        static const ::engine::ClassInfo info = ::engine::makeClassInfo<T>(#T);                          \
+        return info;                                                                                     \
+    }                                                                                                    \
+    [[maybe_unused]] static const ::engine::ClassRegistrar T##_registrar_{T::staticClassInfo()};

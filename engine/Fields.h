@@ -1,0 +1,256 @@
+#pragma once
+// Field traits: how each type an authored field may have is copied, remapped, shown and read.
+// Supported: bool, int, float, double, std::string, glm::vec2/vec3/vec4, glm::quat, enums,
+// ObjectRef, Ref<T>, ClipRef and std::vector of any of these.
+#include "engine/Assets.h"
+#include "engine/Refs.h"
+
+#include <fmt/format.h>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include <charconv>
+#include <functional>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace engine {
+
+class ClassInfo;
+
+// Maps references into a copied subtree onto the copy; anything else maps to itself.
+struct RefRemap {
+    std::function<ObjectId(ObjectId)> object;
+    std::function<BehaviourId(BehaviourId)> behaviour;
+};
+
+struct FieldErrors {
+    std::vector<std::string> messages;
+    void add(std::string message) { messages.push_back(std::move(message)); }
+};
+
+// An authored value as the level loader sees it, independent of the file format.
+class FieldSource {
+public:
+    enum class Kind { Null, Scalar, Sequence, Map };
+    virtual ~FieldSource() = default;
+    virtual Kind kind() const = 0;
+    virtual std::string scalar() const = 0;
+    virtual std::size_t size() const = 0;
+    virtual std::unique_ptr<FieldSource> item(std::size_t i) const = 0;
+    virtual std::unique_ptr<FieldSource> member(std::string_view key) const = 0; // null when absent
+    // "file:line:col" of the value, for messages.
+    virtual std::string where() const = 0;
+    // References: the loader resolves them once the whole scene exists and then calls
+    // `assign`; a dangling one is reported by the loader.
+    virtual void object(std::function<void(ObjectId)> assign) const = 0;
+    virtual void behaviour(std::string_view className, std::function<void(BehaviourId)> assign) const = 0;
+    virtual std::shared_ptr<const Asset> asset(std::string_view assetType) const = 0;
+};
+
+// Enumerations used as authored fields may specialise this to give their value names.
+template <class E> struct EnumNames {
+    static std::vector<std::pair<const char*, E>> names() { return {}; }
+};
+
+namespace detail {
+bool readFloat(const FieldSource& s, double& out, FieldErrors& e);
+bool readInt(const FieldSource& s, long long& out, FieldErrors& e);
+bool readBool(const FieldSource& s, bool& out, FieldErrors& e);
+bool readFloats(const FieldSource& s, float* out, std::size_t n, const char* what, FieldErrors& e);
+void wrongType(const FieldSource& s, const std::string& expected, FieldErrors& e);
+} // namespace detail
+
+template <class M, class = void> struct FieldTraits; // unsupported field type: no definition
+
+template <> struct FieldTraits<bool> {
+    static constexpr bool hasRefs = false;
+    static std::string typeName() { return "bool"; }
+    static std::string show(bool v) { return v ? "true" : "false"; }
+    static bool read(bool& v, const FieldSource& s, FieldErrors& e) { return detail::readBool(s, v, e); }
+};
+
+template <class I>
+struct FieldTraits<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool>>> {
+    static constexpr bool hasRefs = false;
+    static std::string typeName() { return "int"; }
+    static std::string show(I v) { return std::to_string(v); }
+    static bool read(I& v, const FieldSource& s, FieldErrors& e) {
+        long long x = 0;
+        if (!detail::readInt(s, x, e)) return false;
+        v = static_cast<I>(x);
+        return true;
+    }
+};
+
+template <class F> struct FieldTraits<F, std::enable_if_t<std::is_floating_point_v<F>>> {
+    static constexpr bool hasRefs = false;
+    static std::string typeName() { return "float"; }
+    static std::string show(F v) { return fmt::format("{}", v); }
+    static bool read(F& v, const FieldSource& s, FieldErrors& e) {
+        double x = 0;
+        if (!detail::readFloat(s, x, e)) return false;
+        v = static_cast<F>(x);
+        return true;
+    }
+};
+
+template <class E> struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
+    static constexpr bool hasRefs = false;
+    static std::string typeName() { return "enum"; }
+    static std::string show(E v) {
+        for (auto& [n, x] : EnumNames<E>::names())
+            if (x == v) return n;
+        return std::to_string(static_cast<long long>(v));
+    }
+    static bool read(E& v, const FieldSource& s, FieldErrors& e) {
+        if (s.kind() == FieldSource::Kind::Scalar) {
+            auto text = s.scalar();
+            for (auto& [n, x] : EnumNames<E>::names())
+                if (text == n) {
+                    v = x;
+                    return true;
+                }
+        }
+        long long x = 0;
+        if (!detail::readInt(s, x, e)) return false;
+        v = static_cast<E>(x);
+        return true;
+    }
+};
+
+template <> struct FieldTraits<std::string> {
+    static constexpr bool hasRefs = false;
+    static std::string typeName() { return "string"; }
+    static std::string show(const std::string& v) { return '"' + v + '"'; }
+    static bool read(std::string& v, const FieldSource& s, FieldErrors& e) {
+        if (s.kind() == FieldSource::Kind::Null) {
+            v.clear();
+            return true;
+        }
+        if (s.kind() != FieldSource::Kind::Scalar) {
+            detail::wrongType(s, "string", e);
+            return false;
+        }
+        v = s.scalar();
+        return true;
+    }
+};
+
+template <int N, class V> struct VecTraits {
+    static constexpr bool hasRefs = false;
+    static std::string typeName() { return "vector" + std::to_string(N); }
+    static std::string show(const V& v) {
+        std::string out = "(";
+        for (int i = 0; i < N; ++i) out += fmt::format("{}{}", i ? ", " : "", v[i]);
+        return out + ")";
+    }
+    static bool read(V& v, const FieldSource& s, FieldErrors& e) {
+        float f[4]{};
+        if (!detail::readFloats(s, f, N, "vector", e)) return false;
+        for (int i = 0; i < N; ++i) v[i] = f[i];
+        return true;
+    }
+};
+template <> struct FieldTraits<glm::vec2> : VecTraits<2, glm::vec2> {};
+template <> struct FieldTraits<glm::vec3> : VecTraits<3, glm::vec3> {};
+template <> struct FieldTraits<glm::vec4> : VecTraits<4, glm::vec4> {};
+
+// Authored as Euler angles in degrees (x, y, z).
+template <> struct FieldTraits<glm::quat> {
+    static constexpr bool hasRefs = false;
+    static std::string typeName() { return "rotation"; }
+    static std::string show(const glm::quat& q);
+    static bool read(glm::quat& q, const FieldSource& s, FieldErrors& e);
+};
+
+template <> struct FieldTraits<ObjectRef> {
+    static constexpr bool hasRefs = true;
+    static std::string typeName() { return "object"; }
+    static void remap(ObjectRef& r, const RefRemap& m) { r = ObjectRef(m.object(r.id())); }
+    static std::string show(const ObjectRef& r);
+    static bool read(ObjectRef& r, const FieldSource& s, FieldErrors&) {
+        r = ObjectRef();
+        if (s.kind() == FieldSource::Kind::Null) return true;
+        s.object([&r](ObjectId id) { r = ObjectRef(id); });
+        return true;
+    }
+};
+
+template <class T> struct FieldTraits<Ref<T>> {
+    static constexpr bool hasRefs = true;
+    static std::string typeName() { return "reference"; }
+    static void remap(Ref<T>& r, const RefRemap& m) { r.setId(m.behaviour(r.id())); }
+    static std::string show(const Ref<T>& r) { return r ? fmt::format("<{}>", r.id().uid) : "none"; }
+    static bool read(Ref<T>& r, const FieldSource& s, FieldErrors&) {
+        r = Ref<T>();
+        if (s.kind() == FieldSource::Kind::Null) return true;
+        s.behaviour(T::staticClassInfo().name, [&r](BehaviourId id) { r.setId(id); });
+        return true;
+    }
+};
+
+template <class A> struct FieldTraits<std::shared_ptr<const A>, std::enable_if_t<std::is_base_of_v<Asset, A>>> {
+    static constexpr bool hasRefs = false;
+    static std::string typeName() { return "asset"; }
+    static std::string show(const std::shared_ptr<const A>& a) { return a ? a->id : "none"; }
+    static bool read(std::shared_ptr<const A>& a, const FieldSource& s, FieldErrors& e) {
+        a.reset();
+        if (s.kind() == FieldSource::Kind::Null) return true;
+        auto found = s.asset(A::assetType);
+        if (!found) return false; // the source reported why
+        a = std::dynamic_pointer_cast<const A>(found);
+        if (!a) {
+            detail::wrongType(s, A::assetType, e);
+            return false;
+        }
+        return true;
+    }
+};
+
+template <class X> struct FieldTraits<std::vector<X>> {
+    static constexpr bool hasRefs = FieldTraits<X>::hasRefs;
+    static std::string typeName() { return "list of " + FieldTraits<X>::typeName(); }
+    static void remap(std::vector<X>& v, const RefRemap& m) {
+        if constexpr (FieldTraits<X>::hasRefs)
+            for (auto& x : v) FieldTraits<X>::remap(x, m);
+    }
+    static std::string show(const std::vector<X>& v) {
+        std::string out = "[";
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            if (i) out += ", ";
+            if constexpr (std::is_same_v<X, bool>)
+                out += FieldTraits<X>::show(bool(v[i]));
+            else
+                out += FieldTraits<X>::show(v[i]);
+        }
+        return out + "]";
+    }
+    static bool read(std::vector<X>& v, const FieldSource& s, FieldErrors& e) {
+        v.clear();
+        if (s.kind() == FieldSource::Kind::Null) return true;
+        if (s.kind() != FieldSource::Kind::Sequence) {
+            detail::wrongType(s, typeName(), e);
+            return false;
+        }
+        v.resize(s.size());
+        bool ok = true;
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            auto item = s.item(i);
+            if constexpr (std::is_same_v<X, bool>) {
+                bool b = false;
+                ok = FieldTraits<bool>::read(b, *item, e) && ok;
+                v[i] = b;
+            } else {
+                ok = FieldTraits<X>::read(v[i], *item, e) && ok;
+            }
+        }
+        return ok;
+    }
+};
+
+} // namespace engine

@@ -1,0 +1,222 @@
+#pragma once
+// The world: every object, the frame loop, lookup, scenes, the clock, input, the log and the
+// services. One world exists per run (World::instance()); resetRun() replaces it.
+//
+// A frame (step()) runs, in this order:
+//   1. input is sampled and services are polled (reachability verdicts are delivered here)
+//   2. pending starts: start() of every behaviour enabled since, in the order they were
+//      enabled; behaviours enabled during this phase start in it too
+//   3. update() of every started, active and enabled behaviour, in start order
+//   4. timed calls that are due (by due time, then by scheduling order), then routines that
+//      are due (in the order they were started)
+//   5. lateUpdate(), like update
+//   6. routines waiting for the end of the frame
+//   7. destructions take effect: onDisable and onDestroy, children with their parent; then
+//      scene loads that are due replace or add scenes
+//   8. the clock advances by deltaTime
+// Objects created during a frame get awake/onEnable at once and start in phase 2 of the next
+// frame (or of this frame, if created in phase 2), so start always precedes the first update.
+#include "engine/Clock.h"
+#include "engine/Handle.h"
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Object.h"
+#include "engine/Reachability.h"
+#include "engine/Scheduler.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace engine {
+
+// A background scene load: done once the new scene has replaced (or joined) the old ones.
+struct AsyncOperation {
+    std::string scene;
+    bool isDone = false;
+    bool failed = false; // no scene of that name; isDone is set too, so pollers finish
+    float progress = 0;
+};
+
+enum class LoadMode { Single, Additive };
+
+struct Services {
+    std::unique_ptr<Reachability> reachability;
+};
+
+class World {
+public:
+    static World& instance();
+    static void resetInstance();
+
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // --- objects -------------------------------------------------------------------------
+    // A new, active object (a root when parent is null) in the active scene.
+    Object& createObject(std::string name, Object* parent = nullptr);
+    // A copy of `original` and its subtree: names, tags, active flags, transforms and every
+    // behaviour with its authored fields; references into the subtree point into the copy.
+    // A root copy takes the original's world position and rotation. The copy's hooks run once
+    // it is complete (if it is active).
+    Object& instantiate(const Object& original, Object* parent = nullptr);
+    void destroy(Object& object) { object.destroy(); }
+    Object* resolve(ObjectId id) const;
+    Behaviour* resolve(const BehaviourId& id) const;
+
+    // Indexed lookups; only objects active in the hierarchy, earliest created first.
+    Object* find(std::string_view name) const;
+    Object* findWithTag(std::string_view tag) const;
+    std::vector<Object*> findAllWithTag(std::string_view tag) const;
+    // Every object of that name, active or not (diagnostics, loaders).
+    std::vector<Object*> findAllNamed(std::string_view name) const;
+    // Scans every object: for rare calls, never per frame.
+    template <class T> std::vector<T*> findObjectsOfType(Inactive inactive = Inactive::Skip) const {
+        std::vector<T*> out;
+        for (auto* r : m_roots) {
+            auto part = r->getComponentsInChildren<T>(inactive);
+            out.insert(out.end(), part.begin(), part.end());
+        }
+        return out;
+    }
+    const std::vector<Object*>& roots() const { return m_roots; }
+    std::size_t objectCount() const { return m_liveObjects; }
+    // Keeps a root object (and its subtree) through scene replacements.
+    void dontDestroyOnLoad(Object& object);
+
+    // While a Construction is open, new root objects are held: they and their subtrees stay
+    // inactive until the outermost Construction closes, then come alive in creation order.
+    // Scene builds run inside one; code that builds several objects should open one too.
+    class Construction {
+    public:
+        explicit Construction(World& world) : m_world(world) { ++m_world.m_constructionDepth; }
+        ~Construction() { m_world.endConstruction(); }
+        Construction(const Construction&) = delete;
+        Construction& operator=(const Construction&) = delete;
+
+    private:
+        World& m_world;
+    };
+
+    // --- frames --------------------------------------------------------------------------
+    void step(float deltaSeconds);
+    // Steps whole frames of `delta` until `seconds` have passed (rounded to the nearest frame).
+    void advance(float seconds, float delta = 1.0f / 60.0f);
+    Clock& clock() { return m_clock; }
+    const Clock& clock() const { return m_clock; }
+    Input& input() { return m_input; }
+    Log& log() { return m_log; }
+    Scheduler& scheduler() { return m_scheduler; }
+    Services& services() { return m_services; }
+    enum class Phase { Idle, Input, Start, Update, Timed, LateUpdate, EndOfFrame, Destroy };
+    Phase phase() const { return m_phase; }
+
+    // --- scenes --------------------------------------------------------------------------
+    void addScene(std::string name, std::function<void(World&)> build);
+    bool hasScene(std::string_view name) const;
+    const std::vector<std::string>& sceneOrder() const { return m_sceneOrder; }
+    // Loads now, without waiting for the end of a frame (program start, tests).
+    bool loadSceneNow(const std::string& name, LoadMode mode = LoadMode::Single);
+    // Replaces (or adds to) the loaded scenes at the end of the current frame.
+    void loadScene(const std::string& name, LoadMode mode = LoadMode::Single);
+    // The same, completed over `backgroundLoadFrames` frames; poll the operation's isDone.
+    std::shared_ptr<AsyncOperation> loadSceneAsync(const std::string& name, LoadMode mode = LoadMode::Single);
+    void unloadScene(const std::string& name); // at the end of the frame
+    const std::string& activeScene() const;
+    bool isSceneLoaded(std::string_view name) const;
+    int backgroundLoadFrames = 2;
+
+    // --- quitting ------------------------------------------------------------------------
+    void quit() { m_quitRequested = true; }
+    bool quitRequested() const { return m_quitRequested; }
+    // onApplicationQuit for every behaviour, then every object is destroyed.
+    void shutdown();
+
+    // --- engine internals (Object and Behaviour call these) ------------------------------
+    void objectRenamed(Object& object, const std::string& oldName);
+    void objectRetagged(Object& object, const std::string& oldTag);
+    void refreshActive(Object& object);
+    void attached(Object& object, Behaviour& behaviour);
+    void behaviourEnabledChanged(Behaviour& behaviour);
+    void requestDestroy(Object& object);
+    void reparented(Object& object, Object* oldParent);
+
+private:
+    struct Slot {
+        std::unique_ptr<Object> object;
+        std::uint32_t generation = 1;
+    };
+    struct PendingLoad {
+        std::string scene;
+        LoadMode mode;
+        int framesLeft;
+        std::shared_ptr<AsyncOperation> operation;
+        bool unload = false;
+    };
+    struct Scene {
+        std::string name;
+        int id;
+    };
+
+    Object& newObject(std::string name, Object* parent);
+    void endConstruction();
+    void release(Object& root);
+    void setActiveState(Object& object, bool active);
+    void enableHooks(Behaviour& b);
+    void disableHooks(Behaviour& b);
+    void queueStart(Behaviour& b);
+    void runStarts();
+    void runDestructions();
+    void destroyNow(Object& object);
+    void runSceneLoads();
+    void performLoad(const std::string& name, LoadMode mode);
+    void index(Object& o);
+    void unindex(Object& o);
+    void compactUpdateLists();
+
+    Clock m_clock;
+    Input m_input;
+    Log m_log;
+    Scheduler m_scheduler;
+    Services m_services;
+    Phase m_phase = Phase::Idle;
+
+    std::vector<Slot> m_slots;
+    std::vector<std::uint32_t> m_free;
+    std::size_t m_liveObjects = 0;
+    std::vector<Object*> m_roots;
+    std::unordered_map<std::string, std::vector<Object*>> m_byName;
+    std::unordered_map<std::string, std::vector<Object*>> m_byTag;
+    std::uint64_t m_nextUid = 1;
+
+    std::vector<Behaviour*> m_startQueue;
+    std::vector<Behaviour*> m_updates;
+    std::vector<Behaviour*> m_lateUpdates;
+    bool m_listsDirty = false;
+    std::vector<ObjectId> m_destroyQueue;
+
+    int m_constructionDepth = 0;
+    std::vector<ObjectId> m_held;
+
+    std::map<std::string, std::function<void(World&)>, std::less<>> m_sceneBuilders;
+    std::vector<std::string> m_sceneOrder;
+    std::vector<Scene> m_loaded;
+    int m_nextSceneId = 1;
+    int m_buildingScene = 0;
+    std::vector<PendingLoad> m_pendingLoads;
+    bool m_quitRequested = false;
+    bool m_shutDown = false;
+};
+
+// Shorthands for the running world.
+inline World& world() { return World::instance(); }
+inline Log& log() { return World::instance().log(); }
+inline const Clock& clock() { return World::instance().clock(); }
+
+} // namespace engine
