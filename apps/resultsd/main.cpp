@@ -1,0 +1,87 @@
+// resultsd: serves learners' result files and the user file over HTTP from a SQLite or PostgreSQL store.
+#include "server/http_server.h"
+#include "server/settings.h"
+#include "server/store.h"
+
+#include <CLI/CLI.hpp>
+#include <spdlog/cfg/env.h>
+#include <spdlog/sinks/stdout_color_sinks.h>
+#include <spdlog/spdlog.h>
+
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <pthread.h>
+#include <thread>
+
+namespace {
+
+constexpr int exitUsage = 64, exitNoInput = 66, exitUnavailable = 69, exitConfig = 78;
+
+int fail(int code, const std::string& message) {
+    std::fprintf(stderr, "resultsd: %s\n", message.c_str());
+    return code;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Results server: stores learners' result files and the user file."};
+    app.set_version_flag("--version", std::string("resultsd ") + TRAINER_VERSION);
+    std::string configPath = server::defaultSettingsPath().string();
+    std::string portFile;
+    app.add_option("-c,--config", configPath, "settings file (TOML)")->capture_default_str();
+    app.add_option("--port-file", portFile, "write the port to this file once listening (for port = 0)");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        int code = app.exit(e);
+        return e.get_exit_code() == 0 ? 0 : (code ? exitUsage : 0);
+    }
+
+    auto logger = spdlog::stderr_color_mt("resultsd");
+    spdlog::set_default_logger(logger);
+    spdlog::cfg::load_env_levels();
+
+    auto settings = server::loadSettings(configPath);
+    if (!settings) return fail(settings.error().missing ? exitNoInput : exitConfig, settings.error().format());
+    if (!settings->http.accessKey)
+        return fail(exitConfig, configPath + ": [server] access_key is not set; every request needs it");
+
+    auto store = server::openStore(settings->store);
+    if (!store)
+        return fail(settings->store.postgresUrl.empty() ? exitConfig : exitUnavailable, store.error());
+    spdlog::info("store: {}", (*store)->describe());
+
+    // Signals go to one watcher thread, which stops the server; every other thread has them blocked.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    server::ResultsServer srv(**store, settings->http);
+    if (!srv.bind()) return fail(exitUnavailable, "cannot listen on " + settings->http.listen + ":" +
+                                                      std::to_string(settings->http.port));
+    spdlog::info("listening on {}:{}{}", settings->http.listen, srv.port(), settings->http.endpoint);
+    if (!portFile.empty()) {
+        std::string tmp = portFile + ".tmp";
+        std::ofstream(tmp) << srv.port() << "\n";
+        std::rename(tmp.c_str(), portFile.c_str());
+    }
+
+    std::thread watcher([&] {
+        int sig = 0;
+        sigwait(&stopSignals, &sig);
+        if (sig != 0) {
+            spdlog::info("signal {}: stopping", sig);
+            srv.stop();
+        }
+    });
+    bool ok = srv.run();
+    // Wakes the watcher when the server stopped by itself.
+    pthread_kill(watcher.native_handle(), SIGTERM);
+    watcher.join();
+    spdlog::info("stopped");
+    return ok ? 0 : exitUnavailable;
+}

@@ -1,0 +1,59 @@
+// Settings of the server and the admin tool, read from one TOML file.
+#pragma once
+
+#include "server/access_key.h"
+#include "server/store.h"
+
+#include <tl/expected.hpp>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace server {
+
+struct HttpSettings {
+    std::string listen = "127.0.0.1";
+    int port = 8080;
+    std::string endpoint = "/results"; // the game's `connection`: path prefix of every route
+    std::optional<AccessKey> accessKey;
+    std::size_t maxBodyBytes = 1024 * 1024;
+    // A request must arrive whole within this time from its first byte, however it trickles in.
+    std::chrono::milliseconds requestDeadline{10'000};
+    std::chrono::milliseconds readTimeout{5'000};
+    std::chrono::milliseconds writeTimeout{5'000};
+    std::chrono::milliseconds keepAliveTimeout{5'000};
+    std::size_t keepAliveMaxRequests = 1000;
+    // Each open connection holds one thread while it lives, so this bounds simultaneous connections.
+    std::size_t threads = 512;
+};
+
+struct Settings {
+    HttpSettings http;
+    StoreSettings store;
+    std::string projectPrefix;
+    std::filesystem::path sourceFile;
+};
+
+struct SettingsError {
+    std::string file;
+    int line = 0;
+    int column = 0;
+    std::string message;
+    bool missing = false; // the file itself could not be read
+
+    // "file:line:col: message" (line and column left out when unknown).
+    std::string format() const;
+};
+
+// $XDG_CONFIG_HOME/resultsd/resultsd.toml, with the usual fallback to ~/.config.
+std::filesystem::path defaultSettingsPath();
+// $XDG_DATA_HOME/resultsd, with the usual fallback to ~/.local/share.
+std::filesystem::path defaultDataDir();
+
+tl::expected<Settings, SettingsError> loadSettings(const std::filesystem::path& file);
+tl::expected<Settings, SettingsError> parseSettings(std::string_view text, const std::string& sourceName);
+
+} // namespace server

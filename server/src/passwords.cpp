@@ -1,0 +1,32 @@
+#include "server/passwords.h"
+
+#include <sodium.h>
+
+#include <cstring>
+
+namespace server {
+namespace {
+bool ready() {
+    static const bool ok = sodium_init() >= 0;
+    return ok;
+}
+} // namespace
+
+std::optional<std::string> hashPassword(std::string_view password) {
+    if (!ready()) return std::nullopt;
+    char out[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str_alg(out, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                              crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13) != 0)
+        return std::nullopt;
+    return std::string(out);
+}
+
+bool verifyPassword(const std::string& hash, std::string_view password) {
+    return ready() && crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
+}
+
+bool isPasswordHash(std::string_view text) {
+    return text.size() < crypto_pwhash_STRBYTES && text.substr(0, 10) == "$argon2id$";
+}
+
+} // namespace server

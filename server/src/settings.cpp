@@ -1,0 +1,172 @@
+#include "server/settings.h"
+
+#include <toml++/toml.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace server {
+namespace {
+
+std::filesystem::path xdgDir(const char* variable, const char* fallback) {
+    const char* v = std::getenv(variable);
+    if (v && *v) return v;
+    const char* home = std::getenv("HOME");
+    return std::filesystem::path(home && *home ? home : ".") / fallback;
+}
+
+struct Reader {
+    const std::string& file;
+
+    SettingsError at(const toml::node& node, std::string message) const {
+        const auto& where = node.source().begin;
+        return SettingsError{file, static_cast<int>(where.line), static_cast<int>(where.column), std::move(message)};
+    }
+
+    // Every key of a table must be known, so that a misspelt setting is an error and not a default.
+    std::optional<SettingsError> onlyKeys(const toml::table& table, const std::string& name,
+                                          std::initializer_list<const char*> keys) const {
+        std::set<std::string_view> known(keys.begin(), keys.end());
+        for (const auto& [key, value] : table)
+            if (!known.count(key.str()))
+                return at(value, "unknown setting '" + std::string(key.str()) + "' in " + name);
+        return std::nullopt;
+    }
+
+    std::optional<SettingsError> string(const toml::table& t, const char* key, std::string& out) const {
+        if (const auto* n = t.get(key)) {
+            if (!n->is_string()) return at(*n, std::string(key) + " must be a string");
+            out = **n->as_string();
+        }
+        return std::nullopt;
+    }
+
+    template <class Int>
+    std::optional<SettingsError> integer(const toml::table& t, const char* key, Int& out, std::int64_t lo,
+                                         std::int64_t hi) const {
+        if (const auto* n = t.get(key)) {
+            if (!n->is_integer()) return at(*n, std::string(key) + " must be an integer");
+            auto v = **n->as_integer();
+            if (v < lo || v > hi)
+                return at(*n, std::string(key) + " must be between " + std::to_string(lo) + " and " +
+                                  std::to_string(hi));
+            out = static_cast<Int>(v);
+        }
+        return std::nullopt;
+    }
+
+    std::optional<SettingsError> millis(const toml::table& t, const char* key, std::chrono::milliseconds& out) const {
+        std::int64_t ms = out.count();
+        if (auto e = integer(t, key, ms, 1, 3'600'000)) return e;
+        out = std::chrono::milliseconds(ms);
+        return std::nullopt;
+    }
+
+    const toml::table* section(const toml::table& root, const char* key, std::optional<SettingsError>& err) const {
+        const auto* n = root.get(key);
+        if (!n) return nullptr;
+        if (!n->is_table()) err = at(*n, std::string(key) + " must be a table");
+        return n->as_table();
+    }
+};
+
+} // namespace
+
+std::string SettingsError::format() const {
+    std::ostringstream out;
+    out << file;
+    if (line > 0) out << ':' << line << ':' << column;
+    out << ": " << message;
+    return out.str();
+}
+
+std::filesystem::path defaultSettingsPath() { return xdgDir("XDG_CONFIG_HOME", ".config") / "resultsd" / "resultsd.toml"; }
+std::filesystem::path defaultDataDir() { return xdgDir("XDG_DATA_HOME", ".local/share") / "resultsd"; }
+
+tl::expected<Settings, SettingsError> loadSettings(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        SettingsError e{file.string(), 0, 0, "cannot read settings file"};
+        e.missing = true;
+        return tl::unexpected(e);
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    auto settings = parseSettings(text.str(), file.string());
+    if (settings) {
+        settings->sourceFile = file;
+        // A relative data directory is taken from the settings file's folder, not from the caller's.
+        if (settings->store.dataDir.is_relative())
+            settings->store.dataDir = file.parent_path() / settings->store.dataDir;
+    }
+    return settings;
+}
+
+tl::expected<Settings, SettingsError> parseSettings(std::string_view text, const std::string& sourceName) {
+    toml::table root;
+    try {
+        root = toml::parse(text, sourceName);
+    } catch (const toml::parse_error& e) {
+        return tl::unexpected(SettingsError{sourceName, static_cast<int>(e.source().begin.line),
+                                            static_cast<int>(e.source().begin.column),
+                                            std::string(e.description())});
+    }
+    Reader r{sourceName};
+    Settings s;
+    s.store.dataDir = defaultDataDir();
+    std::optional<SettingsError> err;
+    if ((err = r.onlyKeys(root, "the settings file", {"server", "store", "project"}))) return tl::unexpected(*err);
+
+    if (const auto* t = r.section(root, "server", err)) {
+        if ((err = r.onlyKeys(*t, "[server]",
+                              {"listen", "port", "endpoint", "access_key", "max_body_bytes", "request_deadline_ms",
+                               "read_timeout_ms", "write_timeout_ms", "keep_alive_timeout_ms",
+                               "keep_alive_max_requests", "threads"})))
+            return tl::unexpected(*err);
+        auto& h = s.http;
+        if ((err = r.string(*t, "listen", h.listen)) || (err = r.integer(*t, "port", h.port, 0, 65535)) ||
+            (err = r.string(*t, "endpoint", h.endpoint)) ||
+            (err = r.integer(*t, "max_body_bytes", h.maxBodyBytes, 1, std::int64_t{1} << 30)) ||
+            (err = r.millis(*t, "request_deadline_ms", h.requestDeadline)) ||
+            (err = r.millis(*t, "read_timeout_ms", h.readTimeout)) ||
+            (err = r.millis(*t, "write_timeout_ms", h.writeTimeout)) ||
+            (err = r.millis(*t, "keep_alive_timeout_ms", h.keepAliveTimeout)) ||
+            (err = r.integer(*t, "keep_alive_max_requests", h.keepAliveMaxRequests, 1, 1'000'000)) ||
+            (err = r.integer(*t, "threads", h.threads, 4, 8192)))
+            return tl::unexpected(*err);
+        if (const auto* n = t->get("endpoint")) {
+            const auto& e = h.endpoint;
+            bool ok = e.empty() || (e.front() == '/' && e.back() != '/');
+            for (char c : e) ok = ok && (std::isalnum(static_cast<unsigned char>(c)) || c == '/' || c == '-' || c == '_' || c == '.');
+            if (!ok) return tl::unexpected(r.at(*n, "endpoint must be empty or a path like /results (letters, digits, / - _ .)"));
+        }
+        if (const auto* n = t->get("access_key")) {
+            if (!n->is_string()) return tl::unexpected(r.at(*n, "access_key must be a string"));
+            std::string key = **n->as_string();
+            if (key.size() < 16) return tl::unexpected(r.at(*n, "access_key must be at least 16 characters"));
+            h.accessKey = AccessKey::fromSecret(key);
+        }
+    }
+    if (err) return tl::unexpected(*err);
+
+    if (const auto* t = r.section(root, "store", err)) {
+        if ((err = r.onlyKeys(*t, "[store]", {"data_dir", "postgres_url", "pool_size"}))) return tl::unexpected(*err);
+        std::string dir;
+        if ((err = r.string(*t, "data_dir", dir)) || (err = r.string(*t, "postgres_url", s.store.postgresUrl)) ||
+            (err = r.integer(*t, "pool_size", s.store.poolSize, 1, 256)))
+            return tl::unexpected(*err);
+        if (!dir.empty()) s.store.dataDir = dir;
+    }
+    if (err) return tl::unexpected(*err);
+
+    if (const auto* t = r.section(root, "project", err)) {
+        if ((err = r.onlyKeys(*t, "[project]", {"prefix"})) || (err = r.string(*t, "prefix", s.projectPrefix)))
+            return tl::unexpected(*err);
+    }
+    if (err) return tl::unexpected(*err);
+    return s;
+}
+
+} // namespace server
