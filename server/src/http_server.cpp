@@ -421,6 +421,8 @@ int ResultsServer::port() const { return m_impl->port; }
 
 bool ResultsServer::run() { return m_impl->http.listen_after_bind(); }
 
+bool ResultsServer::running() const { return m_impl->http.is_running(); }
+
 void ResultsServer::stop() { m_impl->http.stop(); }
 
 } // namespace server

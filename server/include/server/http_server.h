@@ -28,6 +28,8 @@ public:
     int port() const;
     // Serves until stop(); returns false when the listener failed.
     bool run();
+    // True once run() is accepting connections.
+    bool running() const;
     // Safe from any thread and from a signal-watching thread; open connections finish their request.
     void stop();
 

@@ -1,0 +1,165 @@
+#include "support.h"
+
+#include <pqxx/pqxx>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <random>
+
+namespace testsupport {
+namespace {
+
+std::string randomSuffix() {
+    std::random_device rd;
+    std::mt19937_64 gen(rd());
+    static constexpr char digits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::string out;
+    for (int i = 0; i < 12; ++i) out += digits[gen() % 36];
+    return out;
+}
+
+// TRAINER_PG_URL, else the URL that scripts/services/postgres.sh leaves behind.
+std::optional<std::string> postgresUrl() {
+    if (const char* v = std::getenv("TRAINER_PG_URL"); v && *v) return std::string(v);
+    std::ifstream in("/tmp/trainer-pg/url");
+    std::string url;
+    if (in >> url && !url.empty()) return url;
+    return std::nullopt;
+}
+
+} // namespace
+
+bool inCi() {
+    const char* ci = std::getenv("CI");
+    return ci && std::string(ci) == "true";
+}
+
+std::string kindName(const testing::TestParamInfo<StoreKind>& info) {
+    return info.param == StoreKind::Sqlite ? "Sqlite" : "Postgres";
+}
+
+TempDir::TempDir() {
+    m_path = std::filesystem::temp_directory_path() / ("resultsd-test-" + randomSuffix());
+    std::filesystem::create_directories(m_path);
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(m_path, ec);
+}
+
+FreshStore::FreshStore(StoreKind kind) : m_kind(kind) {
+    if (kind == StoreKind::Sqlite) return;
+    auto base = postgresUrl();
+    if (!base) {
+        m_available = false;
+        m_reason = "PostgreSQL not configured: set TRAINER_PG_URL or run scripts/services/postgres.sh";
+        return;
+    }
+    m_schema = "t_" + randomSuffix();
+    try {
+        pqxx::connection c(*base);
+        pqxx::nontransaction w(c);
+        w.exec("CREATE SCHEMA " + m_schema);
+    } catch (const std::exception& e) {
+        m_available = false;
+        m_reason = "PostgreSQL at " + *base + " not reachable: " + e.what();
+        m_schema.clear();
+        return;
+    }
+    m_url = *base + (base->find('?') == std::string::npos ? "?" : "&") + "options=-csearch_path%3D" + m_schema;
+}
+
+FreshStore::~FreshStore() {
+    if (m_schema.empty()) return;
+    try {
+        pqxx::connection c(*postgresUrl());
+        pqxx::nontransaction w(c);
+        w.exec("DROP SCHEMA " + m_schema + " CASCADE");
+    } catch (const std::exception&) {
+    }
+}
+
+std::unique_ptr<server::Store> FreshStore::open(std::size_t poolSize) const {
+    auto store = m_kind == StoreKind::Sqlite ? server::openSqliteStore(m_dir.path() / server::sqliteFileName, poolSize)
+                                             : server::openPostgresStore(m_url, poolSize);
+    if (!store) ADD_FAILURE() << store.error();
+    return store ? std::move(*store) : nullptr;
+}
+
+std::string FreshStore::storeToml() const {
+    if (m_kind == StoreKind::Sqlite) return "[store]\ndata_dir = \"" + m_dir.path().string() + "\"\n";
+    return "[store]\npostgres_url = \"" + m_url + "\"\n";
+}
+
+server::HttpSettings testHttpSettings() {
+    server::HttpSettings s;
+    s.port = 0;
+    std::string key = testKey;
+    s.accessKey = server::AccessKey::fromSecret(key);
+    s.threads = 64;
+    s.requestDeadline = std::chrono::milliseconds(1500);
+    s.readTimeout = std::chrono::milliseconds(1000);
+    return s;
+}
+
+RunningServer::RunningServer(server::Store& store, server::HttpSettings settings) : m_server(store, settings) {
+    if (!m_server.bind()) throw std::runtime_error("cannot bind a test server on 127.0.0.1");
+    m_thread = std::thread([this] { m_server.run(); });
+    // A stop() before run() has started would be lost, so the server is ready before the test goes on.
+    for (int i = 0; i < 5000 && !m_server.running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!m_server.running()) ADD_FAILURE() << "test server did not start listening";
+}
+
+RunningServer::~RunningServer() {
+    m_server.stop();
+    m_thread.join();
+}
+
+httplib::Client RunningServer::client(bool withKey) const {
+    httplib::Client c("127.0.0.1", port());
+    c.set_connection_timeout(5);
+    c.set_read_timeout(10);
+    if (withKey) c.set_default_headers({{"X-Access-Key", testKey}});
+    return c;
+}
+
+int connectLoopback(int port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return -1;
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+int rawStatus(int port, const std::string& bytes, int timeoutMs) {
+    int fd = connectLoopback(port);
+    if (fd < 0) return 0;
+    ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    std::string response;
+    pollfd p{fd, POLLIN, 0};
+    char buf[1024];
+    while (response.find("\r\n") == std::string::npos && ::poll(&p, 1, timeoutMs) > 0) {
+        ssize_t n = ::recv(fd, buf, sizeof(buf), 0);
+        if (n <= 0) break;
+        response.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    // "HTTP/1.1 404 Not Found"
+    if (response.size() < 12 || response.compare(0, 5, "HTTP/") != 0) return 0;
+    return std::atoi(response.c_str() + 9);
+}
+
+} // namespace testsupport
