@@ -66,6 +66,11 @@ void HttpReachability::startCheck() {
     });
 }
 
+void HttpReachability::waitForResult() {
+    if (!m_running) return;
+    join(); // the worker stores its verdict and ends; poll() delivers it
+}
+
 void HttpReachability::poll() {
     std::optional<NetStatus> result;
     {

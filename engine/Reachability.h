@@ -39,6 +39,11 @@ public:
     virtual void startCheck() = 0;
     // Main thread, once per frame: delivers a finished check.
     virtual void poll() = 0;
+    // A request is out and its verdict not yet delivered. The headless runner waits for it
+    // before stepping on, so that a network answer takes no simulated time.
+    virtual bool busy() const { return false; }
+    // Blocks until the outstanding request (if any) has its verdict ready for poll().
+    virtual void waitForResult() {}
 
 protected:
     void finish(NetStatus status);
@@ -58,6 +63,8 @@ public:
 
     void startCheck() override;
     void poll() override;
+    bool busy() const override { return m_running; }
+    void waitForResult() override;
     const std::string& url() const { return m_url; }
 
     // The verdict for one request, without threads: what the worker computes.

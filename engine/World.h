@@ -132,6 +132,9 @@ public:
     bool isSceneLoaded(std::string_view name) const;
     int backgroundLoadFrames = 2;
 
+    // The global audio listener volume (0 silent, 1 full); sources play through it.
+    float audioListenerVolume = 1.0f;
+
     // --- quitting ------------------------------------------------------------------------
     void quit() { m_quitRequested = true; }
     bool quitRequested() const { return m_quitRequested; }

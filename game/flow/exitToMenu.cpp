@@ -1,0 +1,3 @@
+#include "flow/exitToMenu.h"
+
+ENGINE_REGISTER(exitToMenu)

@@ -1,0 +1,9 @@
+#pragma once
+#include "engine/Engine.h"
+
+// Goes back to "startup" at once when it starts.
+class exitToMenu : public engine::Behaviour {
+    ENGINE_BEHAVIOUR(exitToMenu)
+public:
+    void start() override { gameObject().world().loadScene("startup"); }
+};

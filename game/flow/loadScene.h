@@ -1,0 +1,16 @@
+#pragma once
+// Loads the scene named `sceneToLoad` in the background as soon as it starts, replacing the
+// current scene when done.
+#include "engine/Engine.h"
+
+class loadScene : public engine::Behaviour {
+    ENGINE_BEHAVIOUR(loadScene)
+public:
+    std::string sceneToLoad;
+
+    static void describe(engine::ClassBuilder<loadScene>& c) { c.field("sceneToLoad", &loadScene::sceneToLoad); }
+    void start() override { startRoutine(LoadYourAsyncScene(sceneToLoad)); }
+
+private:
+    engine::Routine LoadYourAsyncScene(std::string scene);
+};

@@ -1,0 +1,9 @@
+#include "flow/startup.h"
+
+ENGINE_REGISTER(startup)
+
+void startup::startMenu() {
+    auto& w = gameObject().world();
+    if (engine::Object* audio = w.find("AudioManager")) audio->destroy();
+    w.loadScene("menu");
+}

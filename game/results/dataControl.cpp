@@ -1,0 +1,23 @@
+#include "results/dataControl.h"
+
+ENGINE_REGISTER(dataControl)
+
+namespace {
+engine::StaticReset reset([] {
+    dataControl::connectionState = 0;
+    dataControl::noConnection = false;
+    dataControl::instance = {};
+});
+} // namespace
+
+void dataControl::awake() {
+    if (instance && instance.get() != this) {
+        // A second copy (the first scene loaded again) gives way to the one that holds the state.
+        gameObject().destroy();
+        return;
+    }
+    instance = this;
+    if (!gameObject().parent()) gameObject().world().dontDestroyOnLoad(gameObject());
+}
+
+void dataControl::saveResults() { engine::log().info("dataControl.saveResults"); }

@@ -1,0 +1,20 @@
+#pragma once
+// The data controller: holds the login state and the offline flag for the whole run. It lives
+// on a persistent object of the first scene, exists once, and survives scene replacements.
+// (The result record, the user file, sync and upload join it with the results subsystem.)
+#include "engine/Engine.h"
+
+class dataControl : public engine::Behaviour {
+    ENGINE_BEHAVIOUR(dataControl)
+public:
+    // Login verdict: -2 already completed, -1 failed, 0 none / pending / offline guest,
+    // 1 logged in, 2 online guest.
+    static inline int connectionState = 0;
+    // True when the run is offline: no login, no upload. Written by the connectivity check.
+    static inline bool noConnection = false;
+    static inline engine::Ref<dataControl> instance;
+
+    void awake() override;
+    // Scores, stores and uploads the result record (stand-in: logs until results land).
+    static void saveResults();
+};

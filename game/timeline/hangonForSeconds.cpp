@@ -1,0 +1,16 @@
+#include "timeline/hangonForSeconds.h"
+
+#include "hud/uiController.h"
+#include "timeline/timeLineController.h"
+
+ENGINE_REGISTER(hangonForSeconds)
+
+void hangonForSeconds::start() {
+    invoke(&hangonForSeconds::endWait, waitFor);
+    uiController::UIopen = true;
+}
+
+void hangonForSeconds::endWait() {
+    uiController::UIopen = false;
+    timeLineController::moveNext();
+}

@@ -1,0 +1,28 @@
+#include "timeline/objectVisibility.h"
+
+#include "flow/gameController.h"
+
+ENGINE_REGISTER(objectVisibility)
+
+void objectVisibility::describe(engine::ClassBuilder<objectVisibility>& c) {
+    c.field("objectName", &objectVisibility::objectName).field("isVisible", &objectVisibility::isVisible);
+}
+
+void objectVisibility::visible(bool viz) {
+    engine::Object* target = engine::world().find(objectName);
+    if (!target) target = getInvisible(objectName);
+    if (!target) {
+        engine::log().info("--- objectVisibility can't find " + objectName);
+        return;
+    }
+    auto children = target->children();
+    for (engine::Object* c : children) c->setActive(viz);
+    gameController::invisibles.emplace_back(target);
+    target->setActive(viz);
+}
+
+engine::Object* objectVisibility::getInvisible(const std::string& nm) {
+    for (auto& ref : gameController::invisibles)
+        if (engine::Object* o = ref.get(); o && o->name() == nm) return o;
+    return nullptr;
+}

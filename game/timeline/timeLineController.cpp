@@ -1,0 +1,150 @@
+#include "timeline/timeLineController.h"
+
+#include "characters/audioManager.h"
+#include "characters/speechScript.h"
+#include "flow/gameController.h"
+#include "hud/screenFader.h"
+#include "player/VR_movePlayer.h"
+#include "results/dataControl.h"
+#include "timeline/objectVisibility.h"
+
+ENGINE_REGISTER(timeLineController)
+
+namespace {
+engine::StaticReset reset([] {
+    timeLineController::tLine.clear();
+    timeLineController::currentScene = 0;
+    timeLineController::taskList.clear();
+    timeLineController::currentTask = 0;
+    timeLineController::sceneDelay = 0;
+    timeLineController::tmTitle.clear();
+    timeLineController::tmSubTitle.clear();
+    timeLineController::tmUpdate.clear();
+});
+
+std::int32_t lineLength() { return static_cast<std::int32_t>(timeLineController::tLine.size()); }
+
+void raiseUpdate() {
+    if (!timeLineController::tmUpdate.empty()) timeLineController::tmUpdate.invoke();
+}
+} // namespace
+
+void timeLineController::describe(engine::ClassBuilder<timeLineController>& c) {
+    c.field("timeLineTitle", &timeLineController::timeLineTitle)
+        .field("timeLineSubTitle", &timeLineController::timeLineSubTitle)
+        .field("jumpTo", &timeLineController::jumpTo)
+        .field("startAt", &timeLineController::startAt)
+        .field("timeLine", &timeLineController::timeLine)
+        .field("TaskList", &timeLineController::TaskList)
+        .field("timeDelayBetweenScenes", &timeLineController::timeDelayBetweenScenes);
+}
+
+void timeLineController::moveNext() {
+    if (currentScene < lineLength() - 1) {
+        removeScene();
+        ++currentScene;
+        showScene();
+    }
+    raiseUpdate();
+}
+
+void timeLineController::goTo(std::int32_t pos) {
+    if (pos >= 0 && pos < lineLength()) {
+        removeScene();
+        currentScene = pos;
+        showScene();
+    }
+    raiseUpdate();
+}
+
+std::int32_t timeLineController::getSceneId(const std::string& nm) {
+    for (std::int32_t i = 0; i < lineLength(); ++i)
+        if (engine::Object* t = tLine[i].get(); t && t->name() == nm) return i;
+    return 0;
+}
+
+void timeLineController::removeScene() {
+    if (currentScene < 0 || currentScene >= lineLength()) return;
+    engine::Object* tmpl = tLine[currentScene].get();
+    if (!tmpl) return;
+    // The live copy is the active object of that name that is not already on its way out: a
+    // second move within one frame must not pick the copy the first move removed.
+    for (engine::Object* o : engine::world().findAllNamed(tmpl->name()))
+        if (o->activeInHierarchy() && !o->isDestroying()) {
+            o->destroy();
+            return;
+        }
+}
+
+void timeLineController::showScene() {
+    if (currentScene < 0 || currentScene >= lineLength()) return;
+    engine::Object* tmpl = tLine[currentScene].get();
+    if (!tmpl) {
+        // A generated step that has already been removed cannot be shown again.
+        engine::log().warningf("Timeline step {} no longer exists", currentScene);
+        return;
+    }
+    auto& w = engine::world();
+    engine::Object& copy = w.instantiate(*tmpl);
+    copy.setName(tmpl->name());
+    copy.setActive(true);
+    w.log().infof(">>> Scene: *{}* added to Timeline at {}", tmpl->name(), currentScene);
+}
+
+void timeLineController::addSpeech(const std::string& nm, const std::string& /*mess*/) {
+    removeScene();
+    auto& w = engine::world();
+    engine::Object& generated = w.createObject("generated reply");
+    if (currentScene >= 0 && currentScene < lineLength())
+        tLine[currentScene] = &generated;
+    else
+        tLine.emplace_back(&generated);
+    w.log().infof("Added to scene: *{}* generated on Timeline", generated.name());
+    generated.addComponent<speechScript>();
+    speechScript::timeLineControlled = true;
+    speechScript::character = w.find(nm);
+}
+
+void timeLineController::awake() {
+    tLine = timeLine;
+    tmTitle = timeLineTitle;
+    tmSubTitle = timeLineSubTitle;
+    sceneDelay = timeDelayBetweenScenes;
+    taskList = TaskList;
+}
+
+void timeLineController::start() {
+    init();
+    auto& w = gameObject().world();
+    w.audioListenerVolume = 0;
+    invoke(&timeLineController::audioOn, 1.0f);
+}
+
+void timeLineController::init() {
+    setStartAt();
+    if (audioManager* a = audioManager::instance.get()) a->level();
+    goTo(startAt);
+    screenFader::fromBlackScreen();
+}
+
+void timeLineController::audioOn() { gameObject().world().audioListenerVolume = 1; }
+
+void timeLineController::setStartAt() {
+    startRoutine(placePlayer());
+    if (jumpTo == FromStart || dataControl::connectionState == 1) startAt = 0;
+    currentScene = startAt;
+
+    gameController::invisibles.clear();
+    engine::log().info("scanning Timeline for invisibles");
+    for (std::int32_t i = 0; i <= startAt && i < lineLength(); ++i)
+        if (engine::Object* t = tLine[i].get())
+            for (objectVisibility* v : t->getComponents<objectVisibility>()) v->visible(v->isVisible);
+}
+
+engine::Routine timeLineController::placePlayer() {
+    co_await engine::waitSeconds(0.1f);
+    for (std::int32_t i = 0; i <= currentScene && i < lineLength(); ++i)
+        if (engine::Object* t = tLine[i].get())
+            if (auto* move = t->getComponent<VR_movePlayer>()) move->movePlayer();
+    engine::log().info("Scanning for player position");
+}

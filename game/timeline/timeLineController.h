@@ -1,0 +1,65 @@
+#pragma once
+// The timeline controller: keeps exactly one step of the level alive at a time, as a copy of
+// the step template at the current position, and moves on when a step asks it to.
+//
+// Steps advance only through the static operations (moveNext, goTo with getSceneId); no
+// behaviour holds a reference to the controller. The live copy bears its template's name;
+// removal finds it by that name among the active objects and takes effect at the end of the
+// frame, so within the frame of a move the old copy still runs beside the new one.
+//
+// tmUpdate is raised after every moveNext and goTo call (also when nothing moved); its
+// subscribers remove themselves, the controller never clears the list. The shared values live
+// for the whole run; each level start copies the authored ones again.
+#include "engine/Engine.h"
+
+#include <string>
+#include <vector>
+
+class timeLineController : public engine::Behaviour {
+    ENGINE_BEHAVIOUR(timeLineController)
+public:
+    enum testing : std::int32_t { useStartAtValue = 0, FromStart = 1 };
+
+    // Authored.
+    std::string timeLineTitle;
+    std::string timeLineSubTitle;
+    testing jumpTo = useStartAtValue;
+    std::int32_t startAt = 0;
+    std::vector<engine::ObjectRef> timeLine;
+    std::vector<std::string> TaskList;
+    float timeDelayBetweenScenes = 0;
+
+    // Shared.
+    static inline std::vector<engine::ObjectRef> tLine;
+    static inline std::int32_t currentScene = 0;
+    static inline std::vector<std::string> taskList;
+    static inline std::int32_t currentTask = 0;
+    static inline float sceneDelay = 0;
+    static inline std::string tmTitle;
+    static inline std::string tmSubTitle;
+    static inline engine::Event<> tmUpdate;
+
+    static void describe(engine::ClassBuilder<timeLineController>& c);
+
+    static void moveNext();
+    static void goTo(std::int32_t pos);
+    static std::int32_t getSceneId(const std::string& nm);
+    static void addSpeech(const std::string& nm, const std::string& mess);
+    static void removeScene();
+    static void showScene();
+
+    void awake() override;
+    void start() override;
+    void init();
+    void setStartAt();
+    void audioOn();
+
+private:
+    engine::Routine placePlayer();
+};
+
+template <> struct engine::EnumNames<timeLineController::testing> {
+    static std::vector<std::pair<const char*, timeLineController::testing>> names() {
+        return {{"useStartAtValue", timeLineController::useStartAtValue}, {"FromStart", timeLineController::FromStart}};
+    }
+};
