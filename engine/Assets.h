@@ -21,4 +21,10 @@ struct AudioClip : Asset {
 
 using ClipRef = std::shared_ptr<const AudioClip>;
 
+// A picture shown on the HUD or the phone (the window front end loads the file).
+struct Picture : Asset {
+    static constexpr const char* assetType = "picture";
+    std::string file;
+};
+
 } // namespace engine

@@ -14,7 +14,8 @@
 //   };
 //   ENGINE_REGISTER(showTask)   // in the .cpp, in the class's namespace
 //
-// A class registered this way can be created by name (ClassRegistry::find).
+// A class registered this way can be created by name (ClassRegistry::find). The engine's own
+// behaviours are also listed in BuiltinClasses.cpp, so that they are linked into every program.
 #include "engine/Behaviour.h"
 #include "engine/Fields.h"
 #include "engine/Value.h"

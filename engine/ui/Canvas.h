@@ -1,0 +1,93 @@
+#pragma once
+// A canvas: the root of a tree of UI elements, and how that tree meets the screen.
+//
+// | renderMode         | the canvas rectangle                        | pointer rays              |
+// |--------------------|---------------------------------------------|---------------------------|
+// | ScreenSpaceOverlay | the screen, one unit per pixel / scaleFactor | straight into the screen  |
+// | ScreenSpaceCamera  | the screen, drawn by `worldCamera`           | as overlay (see below)    |
+// | WorldSpace         | its own rectangle, placed by its transform   | from `worldCamera`        |
+//
+// A screen-space canvas places its own transform (centred on the screen, scaled by
+// scaleFactor), so the world position of an element drawn over the screen is its screen
+// position in pixels, with the anchored depth as z. A camera canvas without a camera is drawn
+// as an overlay; until cameras can cast screen rays, one with a camera is hit-tested as an
+// overlay too, and a world-space canvas is not hit at all.
+//
+// Each frame, after every behaviour's update (in lateUpdate), an enabled root canvas refreshes
+// its tree: layouts arrange their children and every rectangle writes its transform
+// (refreshLayout does the same at once for one subtree). Canvases nested in another canvas
+// are part of their root's tree and are neither refreshed nor ordered on their own.
+//
+// `dynamicPixelsPerUnit` is the pixel density a front end renders text and pictures of a
+// world-space canvas at; the logic only stores it.
+#include "engine/ClassInfo.h"
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+#include <optional>
+#include <vector>
+
+namespace engine::ui {
+
+enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace };
+
+struct PointerRay {
+    glm::vec3 origin{0, 0, 0};
+    glm::vec3 direction{0, 0, 1};
+};
+
+// The screen in pixels (the front end sets it; headless runs keep the default).
+glm::vec2 screenSize();
+void setScreenSize(glm::vec2 pixels);
+
+class Canvas : public Behaviour {
+    ENGINE_BEHAVIOUR(Canvas)
+public:
+    RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
+    ObjectRef worldCamera; // the object carrying the camera that draws this canvas
+    float planeDistance = 100;
+    float scaleFactor = 1;
+    float dynamicPixelsPerUnit = 1;
+    int sortingOrder = 0; // higher draws over lower
+
+    static void describe(ClassBuilder<Canvas>& c);
+
+    // Enabled root canvases, top-most first: overlays over the rest, then by sortingOrder,
+    // then the most recently enabled.
+    static std::vector<Canvas*> rootCanvases();
+    // Refreshes every enabled root canvas now.
+    static void forceUpdateCanvases();
+
+    bool isRootCanvas() const;
+    bool drawnOverScreen() const; // pointer rays go straight into the screen
+    // A root canvas on the screen sizes and places itself.
+    bool drivesOwnRect() const { return isRootCanvas() && renderMode != RenderMode::WorldSpace; }
+    glm::vec2 canvasSize() const;
+    void placeOnScreen();
+    // The ray of the pointer at `screen` into this canvas; none when it cannot be cast.
+    std::optional<PointerRay> pointerRay(glm::vec2 screen) const;
+    void refresh();
+
+    void awake() override;
+    void onEnable() override;
+    void onDisable() override;
+    void lateUpdate() override;
+
+private:
+    std::uint64_t m_enabledOrder = 0;
+};
+
+// Arranges layouts and writes every rectangle's transform in the subtree of `root` now (for
+// code that needs the sizes and positions within the frame it changed them).
+void refreshLayout(Object& root);
+
+} // namespace engine::ui
+
+template <> struct engine::EnumNames<engine::ui::RenderMode> {
+    static std::vector<std::pair<const char*, engine::ui::RenderMode>> names() {
+        return {{"ScreenSpaceOverlay", engine::ui::RenderMode::ScreenSpaceOverlay},
+                {"ScreenSpaceCamera", engine::ui::RenderMode::ScreenSpaceCamera},
+                {"WorldSpace", engine::ui::RenderMode::WorldSpace}};
+    }
+};

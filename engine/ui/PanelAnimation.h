@@ -1,0 +1,42 @@
+#pragma once
+// The panel convention: a panel is an object that is activated to appear; its visible part is
+// an object whose animator has the boolean parameter "visible" (true plays the show
+// animation, false the hide animation). Hiding normally only sets "visible" to false; the
+// panel stays active.
+//
+// An element under an object whose "visible" is false is hidden: pointer hits pass through it
+// (EventSystem::raycastAll) and a front end does not draw it once the hide animation is over.
+//
+// Interim: until the engine's animator lands, the parameters live on a PanelAnimator; these
+// functions are the only way game code reaches them, so the switch stays inside this file.
+#include "engine/ClassInfo.h"
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine::ui {
+
+// Interim animator: named booleans and the triggers fired so far (a front end plays them).
+class PanelAnimator : public Behaviour {
+    ENGINE_BEHAVIOUR(PanelAnimator)
+public:
+    std::map<std::string, bool, std::less<>> bools;
+    std::vector<std::string> triggers;
+};
+
+// Sets "visible" on the animator of `animated`; false, with nothing changed, without one.
+bool setVisible(Object& animated, bool visible);
+// The "visible" parameter of `animated`'s animator (false without one).
+bool isVisible(const Object& animated);
+// True when the animator of `animated` has a "visible" parameter.
+bool hasVisible(const Object& animated);
+// Fires a trigger on the animator of `animated`; false without an animator.
+bool fireTrigger(Object& animated, std::string_view trigger);
+// How often `trigger` was fired on `animated` (diagnostics and tests).
+int triggerCount(const Object& animated, std::string_view trigger);
+// True when `element` or an object above it has "visible" set to false.
+bool hiddenByPanel(const Object& element);
+
+} // namespace engine::ui
