@@ -15,6 +15,14 @@ std::unique_ptr<World>& current() {
     return world;
 }
 const std::string persistentSceneName = "DontDestroyOnLoad";
+
+// Lookups return the earliest created object, so buckets stay in creation order. Slot indices
+// are reused and say nothing about age; the creation serial does.
+void insertInCreationOrder(std::vector<Object*>& bucket, Object& o) {
+    auto pos = std::upper_bound(bucket.begin(), bucket.end(), o.creationSerial(),
+                                [](std::uint64_t serial, const Object* x) { return serial < x->creationSerial(); });
+    bucket.insert(pos, &o);
+}
 } // namespace
 
 World& World::instance() {
@@ -62,6 +70,7 @@ Object& World::newObject(std::string name, Object* parent) {
     Slot& slot = m_slots[slotIndex];
     slot.object = std::make_unique<Object>(*this, ObjectId{slotIndex, slot.generation}, std::move(name));
     Object& o = *slot.object;
+    o.m_creationSerial = m_nextCreationSerial++;
     ++m_liveObjects;
     o.m_scene = parent ? parent->m_scene : (m_buildingScene ? m_buildingScene : m_loaded.back().id);
     if (parent) {
@@ -173,12 +182,7 @@ void World::objectRenamed(Object& o, const std::string& oldName) {
         std::erase(it->second, &o);
         if (it->second.empty()) m_byName.erase(it);
     }
-    // Keep creation order within a bucket: lookups return the earliest created object.
-    auto& bucket = m_byName[o.m_name];
-    auto pos = std::lower_bound(bucket.begin(), bucket.end(), &o, [](Object* a, Object* b) {
-        return a->id().index != b->id().index ? a->id().index < b->id().index : false;
-    });
-    bucket.insert(pos, &o);
+    insertInCreationOrder(m_byName[o.m_name], o);
 }
 
 void World::objectRetagged(Object& o, const std::string& oldTag) {
@@ -186,7 +190,7 @@ void World::objectRetagged(Object& o, const std::string& oldTag) {
         std::erase(it->second, &o);
         if (it->second.empty()) m_byTag.erase(it);
     }
-    m_byTag[o.m_tag].push_back(&o);
+    insertInCreationOrder(m_byTag[o.m_tag], o);
 }
 
 Object* World::find(std::string_view name) const {

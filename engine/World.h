@@ -197,6 +197,7 @@ private:
     std::unordered_map<std::string, std::vector<Object*>> m_byName;
     std::unordered_map<std::string, std::vector<Object*>> m_byTag;
     std::uint64_t m_nextUid = 1;
+    std::uint64_t m_nextCreationSerial = 1;
 
     std::vector<Behaviour*> m_startQueue;
     std::vector<Behaviour*> m_updates;
