@@ -15,6 +15,7 @@ public:
     bool primaryDown() const { return m_down; }  // went down this frame
     bool primaryHeld() const { return m_held; }  // is down this frame
     bool primaryUp() const { return m_up; }      // went up this frame
+    // Screen pixels, origin at the bottom left (see engine/Camera.h).
     glm::vec2 pointerPosition() const { return m_pointer; }
     glm::vec2 pointerDelta() const { return m_pointerDelta; }
     bool keyDown(const std::string& key) const {

@@ -1,6 +1,8 @@
 #include "engine/World.h"
 
+#include "engine/Audio.h"
 #include "engine/Behaviour.h"
+#include "engine/Material.h"
 #include "engine/ClassInfo.h"
 
 #include <algorithm>
@@ -46,6 +48,7 @@ World::World() {
     m_slots.emplace_back(); // index 0 is never used, so ObjectId{} never resolves
     m_log.setFrameSource([this] { return m_clock.frameCount(); });
     m_services.reachability = std::make_unique<ManualReachability>();
+    m_services.physics = std::make_unique<ColliderPhysics>();
     m_loaded.push_back({persistentSceneName, 0});
 }
 
@@ -417,6 +420,7 @@ void World::step(float delta) {
     m_phase = Phase::Input;
     m_input.sample();
     if (m_services.reachability) m_services.reachability->poll();
+    if (m_services.physics) m_services.physics->step(*this);
 
     m_phase = Phase::Start;
     runStarts();
