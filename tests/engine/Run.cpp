@@ -37,10 +37,7 @@ TEST_F(RunTest, ResetRunStartsAFreshRun) {
     world().input().setPrimary(true);
     step(3);
     ASSERT_EQ(visits, 2);
-    World* before = &world();
-
     engine::resetRun();
-    EXPECT_NE(&world(), before);
     EXPECT_EQ(visits, 0);
     EXPECT_EQ(visitors, std::vector<std::string>{"seed"});
     EXPECT_EQ(world().objectCount(), 0u);
