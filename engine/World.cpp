@@ -100,8 +100,12 @@ Object& World::instantiate(const Object& original, Object* parent) {
 
     // The copy is held until complete, whatever the caller has open.
     ++m_constructionDepth;
+    // A copy placed inside its own original appears among the original's descendants; it
+    // must not be copied into itself.
+    const Object* rootCopy = nullptr;
     std::function<Object&(const Object&, Object*)> copy = [&](const Object& src, Object* dstParent) -> Object& {
         Object& dst = newObject(src.name(), dstParent);
+        if (!rootCopy) rootCopy = &dst;
         dst.setTag(src.tag());
         dst.layer = src.layer;
         dst.m_activeSelf = src.m_activeSelf;
@@ -121,7 +125,8 @@ Object& World::instantiate(const Object& original, Object* parent) {
             behaviours[c->uid()] = b.id();
             pairs.emplace_back(c.get(), &b);
         }
-        for (auto* child : src.m_children) copy(*child, &dst);
+        for (auto* child : src.m_children)
+            if (child != rootCopy) copy(*child, &dst);
         return dst;
     };
     Object& root = copy(original, parent);

@@ -170,4 +170,17 @@ TEST_F(InstantiateTest, ARootCopyTakesTheTemplatesWorldPoseAndAChildCopyItsLocal
     EXPECT_TRUE(child.activeInHierarchy());
 }
 
+TEST_F(InstantiateTest, ACopyPlacedInsideItsOriginalCopiesTheOriginalAsItWas) {
+    for (Object* parent : {tpl, arm, hidden}) {
+        SCOPED_TRACE(parent->name());
+        const std::size_t before = world().objectCount();
+        Object& copy = world().instantiate(*tpl, parent);
+        EXPECT_EQ(copy.parent(), parent);
+        EXPECT_EQ(world().objectCount(), before + 3) << "Tpl, Arm and Hidden once each";
+        EXPECT_EQ(copy.child(0)->child(0)->childCount(), 0u);
+        copy.destroy();
+        step();
+    }
+}
+
 } // namespace
