@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <climits>
 #include <random>
 
 namespace {
@@ -31,30 +32,24 @@ void buildWorld(int count) {
     for (int i = 0; i < count; ++i) w.createObject(fmt::format("Object {}", i)).setTag(fmt::format("Tag {}", i % tagCount));
 }
 
-void findByName(benchmark::State& state) {
+// Looks up, in turn, keys made from `pattern` with 0 .. min(count, distinct) - 1.
+template <engine::Object* (engine::World::*lookup)(std::string_view) const>
+void lookupAmong(benchmark::State& state, const char* pattern, int distinct) {
     const int count = static_cast<int>(state.range(0));
     buildWorld(count);
-    const auto keys = shuffledKeys(count, "Object {}");
+    const auto keys = shuffledKeys(std::min(count, distinct), pattern);
     std::size_t i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(engine::world().find(keys[i]));
+        benchmark::DoNotOptimize((engine::world().*lookup)(keys[i]));
         i = (i + 1) % keys.size();
     }
     engine::resetRun();
 }
+
+void findByName(benchmark::State& state) { lookupAmong<&engine::World::find>(state, "Object {}", INT_MAX); }
 BENCHMARK(findByName)->Name("lookup/find")->Arg(100)->Arg(100'000);
 
-void findByTag(benchmark::State& state) {
-    const int count = static_cast<int>(state.range(0));
-    buildWorld(count);
-    const auto keys = shuffledKeys(std::min(count, tagCount), "Tag {}");
-    std::size_t i = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(engine::world().findWithTag(keys[i]));
-        i = (i + 1) % keys.size();
-    }
-    engine::resetRun();
-}
+void findByTag(benchmark::State& state) { lookupAmong<&engine::World::findWithTag>(state, "Tag {}", tagCount); }
 BENCHMARK(findByTag)->Name("lookup/findWithTag")->Arg(100)->Arg(100'000);
 
 } // namespace
