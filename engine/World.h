@@ -130,6 +130,9 @@ public:
     Services& services() { return m_services; }
     enum class Phase { Idle, Input, Start, Update, Timed, LateUpdate, EndOfFrame, Destroy };
     Phase phase() const { return m_phase; }
+    // The frame that work scheduled now counts as issued in: between frames (tests, program
+    // start) that is the frame just ended, so the work may run in the next one.
+    long issuingFrame() const { return m_phase == Phase::Idle ? m_clock.frameCount() - 1 : m_clock.frameCount(); }
 
     // --- scenes --------------------------------------------------------------------------
     void addScene(std::string name, std::function<void(World&)> build);
