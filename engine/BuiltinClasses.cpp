@@ -15,7 +15,6 @@ void linkBuiltinClasses() {
         &ui::Toggle::staticClassInfo(),        &ui::InputField::staticClassInfo(),
         &ui::ScrollView::staticClassInfo(),    &ui::VerticalLayout::staticClassInfo(),
         &ui::EventSystem::staticClassInfo(),   &ui::TouchMouseInput::staticClassInfo(),
-        &ui::PanelAnimator::staticClassInfo(),
     };
     for (const ClassInfo* c : classes) ClassRegistry::add(*c);
 }

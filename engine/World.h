@@ -3,7 +3,8 @@
 // services. One world exists per run (World::instance()); resetRun() replaces it.
 //
 // A frame (step()) runs, in this order:
-//   1. input is sampled and services are polled (reachability verdicts are delivered here)
+//   1. input is sampled and services are polled (reachability verdicts are delivered here,
+//      then trigger volumes report the colliders that entered them, see engine/Physics.h)
 //   2. pending starts: start() of every behaviour enabled since, in the order they were
 //      enabled; behaviours enabled during this phase start in it too
 //   3. update() of every started, active and enabled behaviour, in start order
@@ -22,6 +23,7 @@
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Reachability.h"
+#include "engine/Physics.h"
 #include "engine/Scheduler.h"
 
 #include <functional>
@@ -34,6 +36,9 @@
 
 namespace engine {
 
+class AudioOutput;
+class Material;
+
 // A background scene load: done once the new scene has replaced (or joined) the old ones.
 struct AsyncOperation {
     std::string scene;
@@ -44,8 +49,17 @@ struct AsyncOperation {
 
 enum class LoadMode { Single, Additive };
 
+// Services behind small interfaces, so that tests and front ends can install their own.
 struct Services {
     std::unique_ptr<Reachability> reachability;
+    std::unique_ptr<Physics> physics; // ray casts and trigger volumes; ColliderPhysics by default
+    std::unique_ptr<AudioOutput> audio; // where sounds become audible; none in headless runs
+};
+
+// The screen the cameras draw on, in pixels (the window, or the headless runner's virtual one).
+struct Screen {
+    int width = 1920;
+    int height = 1080;
 };
 
 class World {
@@ -116,6 +130,9 @@ public:
     Services& services() { return m_services; }
     enum class Phase { Idle, Input, Start, Update, Timed, LateUpdate, EndOfFrame, Destroy };
     Phase phase() const { return m_phase; }
+    // The frame that work scheduled now counts as issued in: between frames (tests, program
+    // start) that is the frame just ended, so the work may run in the next one.
+    long issuingFrame() const { return m_phase == Phase::Idle ? m_clock.frameCount() - 1 : m_clock.frameCount(); }
 
     // --- scenes --------------------------------------------------------------------------
     void addScene(std::string name, std::function<void(World&)> build);
@@ -134,6 +151,9 @@ public:
 
     // The global audio listener volume (0 silent, 1 full); sources play through it.
     float audioListenerVolume = 1.0f;
+    Screen screen;
+    // The sky's material (see engine/Material.h); none draws no sky.
+    std::shared_ptr<Material> skyMaterial;
 
     // --- quitting ------------------------------------------------------------------------
     void quit() { m_quitRequested = true; }
@@ -197,6 +217,7 @@ private:
     std::unordered_map<std::string, std::vector<Object*>> m_byName;
     std::unordered_map<std::string, std::vector<Object*>> m_byTag;
     std::uint64_t m_nextUid = 1;
+    std::uint64_t m_nextCreationSerial = 1;
 
     std::vector<Behaviour*> m_startQueue;
     std::vector<Behaviour*> m_updates;

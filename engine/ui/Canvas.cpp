@@ -2,25 +2,33 @@
 
 #include "engine/Object.h"
 #include "engine/Statics.h"
+#include "engine/World.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/RectTransform.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine::ui {
 
 ENGINE_REGISTER(Canvas)
 
 namespace {
-const glm::vec2 defaultScreen{1280, 720};
-glm::vec2 screenPixels = defaultScreen;
 std::vector<Ref<Canvas>> enabledCanvases;
 std::uint64_t enableCounter = 0;
 StaticReset reset([] {
-    screenPixels = defaultScreen;
     enabledCanvases.clear();
     enableCounter = 0;
 });
+
+const Canvas& rootOf(const Canvas& c) {
+    const Canvas* root = &c;
+    for (Object* o = c.gameObject().parent(); o; o = o->parent())
+        if (auto* p = o->getComponent<Canvas>()) root = p;
+    return *root;
+}
+
+bool inUse(const Camera* c) { return c && c->isActiveAndEnabled(); }
 
 void place(Object& o) {
     if (auto* r = o.getComponent<RectTransform>()) r->sync();
@@ -33,8 +41,10 @@ void fit(Object& o) {
 }
 } // namespace
 
-glm::vec2 screenSize() { return screenPixels; }
-void setScreenSize(glm::vec2 pixels) { screenPixels = pixels; }
+glm::vec2 screenSize() {
+    const Screen& s = World::instance().screen;
+    return {static_cast<float>(s.width), static_cast<float>(s.height)};
+}
 
 void refreshLayout(Object& root) {
     fit(root);
@@ -56,7 +66,18 @@ bool Canvas::isRootCanvas() const {
     return true;
 }
 
-bool Canvas::drawnOverScreen() const { return renderMode != RenderMode::WorldSpace; }
+bool Canvas::drawnOverScreen() const {
+    const Canvas& root = rootOf(*this);
+    return root.renderMode == RenderMode::ScreenSpaceOverlay ||
+           (root.renderMode == RenderMode::ScreenSpaceCamera && !inUse(root.worldCamera.get()));
+}
+
+Camera* Canvas::eventCamera() const {
+    const Canvas& root = rootOf(*this);
+    if (root.drawnOverScreen()) return nullptr;
+    if (Camera* c = root.worldCamera.get(); inUse(c)) return c;
+    return root.renderMode == RenderMode::WorldSpace ? Camera::main() : nullptr;
+}
 
 glm::vec2 Canvas::canvasSize() const {
     float s = scaleFactor > 0 ? scaleFactor : 1;
@@ -68,18 +89,32 @@ void Canvas::placeOnScreen() {
     glm::vec2 pivot = r ? r->pivot : glm::vec2(0.5f);
     float s = scaleFactor > 0 ? scaleFactor : 1;
     Transform& t = transform();
-    t.setPosition(glm::vec3(pivot * screenSize(), 0));
-    t.setRotation(glm::quat(1, 0, 0, 0));
     glm::vec3 parentScale = gameObject().parent() ? gameObject().parent()->transform().lossyScale() : glm::vec3(1);
-    t.setLocalScale(glm::vec3(s) / parentScale);
+    Camera* cam = renderMode == RenderMode::ScreenSpaceCamera ? worldCamera.get() : nullptr;
+    if (!inUse(cam)) {
+        t.setPosition(glm::vec3(pivot * screenSize(), 0));
+        t.setRotation(glm::quat(1, 0, 0, 0));
+        t.setLocalScale(glm::vec3(s) / parentScale);
+        return;
+    }
+    // Fill the camera's view at planeDistance: the canvas height spans the view's height there.
+    const Transform& ct = cam->transform();
+    float viewHeight = cam->orthographic ? 2 * cam->orthographicSize
+                                         : 2 * planeDistance * std::tan(glm::radians(cam->fieldOfView) * 0.5f);
+    glm::vec2 size = canvasSize();
+    float worldPerUnit = size.y > 0 ? viewHeight / size.y : 1;
+    glm::quat rot = ct.rotation();
+    glm::vec3 centre = ct.position() + ct.forward() * planeDistance;
+    glm::vec2 offset = (pivot - glm::vec2(0.5f)) * size * worldPerUnit;
+    t.setPosition(centre + rot * glm::vec3(offset, 0));
+    t.setRotation(rot);
+    t.setLocalScale(glm::vec3(worldPerUnit) / parentScale);
 }
 
-std::optional<PointerRay> Canvas::pointerRay(glm::vec2 screen) const {
-    const Canvas* root = this;
-    for (Object* o = gameObject().parent(); o; o = o->parent())
-        if (auto* c = o->getComponent<Canvas>()) root = c;
-    if (!root->drawnOverScreen()) return std::nullopt;
-    return PointerRay{{screen.x, screen.y, -1e6f}, {0, 0, 1}};
+std::optional<Ray> Canvas::pointerRay(glm::vec2 screen) const {
+    if (drawnOverScreen()) return Ray{{screen.x, screen.y, -1e6f}, {0, 0, 1}};
+    if (Camera* c = eventCamera()) return c->screenPointToRay(screen);
+    return std::nullopt;
 }
 
 void Canvas::refresh() { refreshLayout(gameObject()); }

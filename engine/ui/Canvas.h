@@ -1,17 +1,19 @@
 #pragma once
 // A canvas: the root of a tree of UI elements, and how that tree meets the screen.
 //
-// | renderMode         | the canvas rectangle                        | pointer rays              |
-// |--------------------|---------------------------------------------|---------------------------|
-// | ScreenSpaceOverlay | the screen, one unit per pixel / scaleFactor | straight into the screen  |
-// | ScreenSpaceCamera  | the screen, drawn by `worldCamera`           | as overlay (see below)    |
-// | WorldSpace         | its own rectangle, placed by its transform   | from `worldCamera`        |
+// | renderMode         | the canvas rectangle                         | pointer rays                 |
+// |--------------------|----------------------------------------------|------------------------------|
+// | ScreenSpaceOverlay | the screen (World::screen), one unit per     | straight into the screen     |
+// |                    | pixel / scaleFactor                          |                              |
+// | ScreenSpaceCamera  | the screen, filling `worldCamera`'s view at  | from `worldCamera`           |
+// |                    | `planeDistance` in front of it               |                              |
+// | WorldSpace         | its own rectangle, placed by its transform   | from `worldCamera`, else the |
+// |                    |                                              | main camera                  |
 //
-// A screen-space canvas places its own transform (centred on the screen, scaled by
-// scaleFactor), so the world position of an element drawn over the screen is its screen
-// position in pixels, with the anchored depth as z. A camera canvas without a camera is drawn
-// as an overlay; until cameras can cast screen rays, one with a camera is hit-tested as an
-// overlay too, and a world-space canvas is not hit at all.
+// A screen-space canvas places its own transform. Drawn over the screen, it is centred on the
+// screen and scaled by scaleFactor, so an element's world position is its screen position in
+// pixels, with the anchored depth as z. A camera canvas whose camera is missing or not in use
+// is drawn as an overlay.
 //
 // Each frame, after every behaviour's update (in lateUpdate), an enabled root canvas refreshes
 // its tree: layouts arrange their children and every rectangle writes its transform
@@ -20,7 +22,9 @@
 //
 // `dynamicPixelsPerUnit` is the pixel density a front end renders text and pictures of a
 // world-space canvas at; the logic only stores it.
+#include "engine/Camera.h"
 #include "engine/ClassInfo.h"
+#include "engine/Physics.h"
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -32,20 +36,14 @@ namespace engine::ui {
 
 enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace };
 
-struct PointerRay {
-    glm::vec3 origin{0, 0, 0};
-    glm::vec3 direction{0, 0, 1};
-};
-
-// The screen in pixels (the front end sets it; headless runs keep the default).
+// The screen in pixels (World::screen).
 glm::vec2 screenSize();
-void setScreenSize(glm::vec2 pixels);
 
 class Canvas : public Behaviour {
     ENGINE_BEHAVIOUR(Canvas)
 public:
     RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
-    ObjectRef worldCamera; // the object carrying the camera that draws this canvas
+    Ref<Camera> worldCamera; // the camera that draws this canvas (and casts its pointer rays)
     float planeDistance = 100;
     float scaleFactor = 1;
     float dynamicPixelsPerUnit = 1;
@@ -61,12 +59,14 @@ public:
 
     bool isRootCanvas() const;
     bool drawnOverScreen() const; // pointer rays go straight into the screen
+    // The camera in use for this canvas's pointer rays; none when drawn over the screen.
+    Camera* eventCamera() const;
     // A root canvas on the screen sizes and places itself.
     bool drivesOwnRect() const { return isRootCanvas() && renderMode != RenderMode::WorldSpace; }
     glm::vec2 canvasSize() const;
     void placeOnScreen();
     // The ray of the pointer at `screen` into this canvas; none when it cannot be cast.
-    std::optional<PointerRay> pointerRay(glm::vec2 screen) const;
+    std::optional<Ray> pointerRay(glm::vec2 screen) const;
     void refresh();
 
     void awake() override;

@@ -186,7 +186,8 @@ void TouchMouseInput::press(Object* target, const UiHit* hit) {
     m_pointer.dragging = false;
     m_pointer.eligibleForClick = true;
     m_pointer.rawPointerPress = target;
-    m_pointer.pressEventCamera = hit && hit->canvas ? hit->canvas->worldCamera : ObjectRef();
+    Camera* cam = hit && hit->canvas ? hit->canvas->eventCamera() : nullptr;
+    m_pointer.pressEventCamera = cam ? &cam->gameObject() : nullptr;
 
     Selectable* selectable = selectableAt(target);
     if (es && (!selectable || &selectable->gameObject() != es->currentSelectedGameObject()))

@@ -1,47 +1,33 @@
 #include "engine/ui/PanelAnimation.h"
 
+#include "engine/Animator.h"
 #include "engine/Object.h"
-
-#include <algorithm>
 
 namespace engine::ui {
 
-ENGINE_REGISTER(PanelAnimator)
-
 namespace {
-const std::string visibleName = "visible";
+constexpr std::string_view visibleName = "visible";
 }
 
 bool setVisible(Object& animated, bool visible) {
-    auto* a = animated.getComponent<PanelAnimator>();
+    auto* a = animated.getComponent<Animator>();
     if (!a) return false;
-    a->bools[visibleName] = visible;
+    a->setBool(visibleName, visible);
     return true;
-}
-
-bool isVisible(const Object& animated) {
-    auto* a = animated.getComponent<PanelAnimator>();
-    if (!a) return false;
-    auto it = a->bools.find(visibleName);
-    return it != a->bools.end() && it->second;
 }
 
 bool hasVisible(const Object& animated) {
-    auto* a = animated.getComponent<PanelAnimator>();
-    return a && a->bools.contains(visibleName);
+    auto* a = animated.getComponent<Animator>();
+    return a && a->hasParameter(visibleName);
 }
+
+bool isVisible(const Object& animated) { return hasVisible(animated) && animated.getComponent<Animator>()->getBool(visibleName); }
 
 bool fireTrigger(Object& animated, std::string_view trigger) {
-    auto* a = animated.getComponent<PanelAnimator>();
+    auto* a = animated.getComponent<Animator>();
     if (!a) return false;
-    a->triggers.emplace_back(trigger);
+    a->setTrigger(trigger);
     return true;
-}
-
-int triggerCount(const Object& animated, std::string_view trigger) {
-    auto* a = animated.getComponent<PanelAnimator>();
-    if (!a) return 0;
-    return static_cast<int>(std::count(a->triggers.begin(), a->triggers.end(), trigger));
 }
 
 bool hiddenByPanel(const Object& element) {

@@ -4,27 +4,15 @@
 // animation, false the hide animation). Hiding normally only sets "visible" to false; the
 // panel stays active.
 //
-// An element under an object whose "visible" is false is hidden: pointer hits pass through it
-// (EventSystem::raycastAll) and a front end does not draw it once the hide animation is over.
-//
-// Interim: until the engine's animator lands, the parameters live on a PanelAnimator; these
-// functions are the only way game code reaches them, so the switch stays inside this file.
+// An element under an object whose animator's "visible" is false is hidden: pointer hits pass
+// through it (EventSystem::raycastAll) and a front end does not draw it once the hide
+// animation is over. An animator without the parameter hides nothing. Re-activating an
+// animator's object starts it afresh (Animator.h), so a panel shown again sets "visible" again.
 #include "engine/ClassInfo.h"
 
-#include <map>
-#include <string>
 #include <string_view>
-#include <vector>
 
 namespace engine::ui {
-
-// Interim animator: named booleans and the triggers fired so far (a front end plays them).
-class PanelAnimator : public Behaviour {
-    ENGINE_BEHAVIOUR(PanelAnimator)
-public:
-    std::map<std::string, bool, std::less<>> bools;
-    std::vector<std::string> triggers;
-};
 
 // Sets "visible" on the animator of `animated`; false, with nothing changed, without one.
 bool setVisible(Object& animated, bool visible);
@@ -34,8 +22,6 @@ bool isVisible(const Object& animated);
 bool hasVisible(const Object& animated);
 // Fires a trigger on the animator of `animated`; false without an animator.
 bool fireTrigger(Object& animated, std::string_view trigger);
-// How often `trigger` was fired on `animated` (diagnostics and tests).
-int triggerCount(const Object& animated, std::string_view trigger);
 // True when `element` or an object above it has "visible" set to false.
 bool hiddenByPanel(const Object& element);
 

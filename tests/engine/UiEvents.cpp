@@ -1,6 +1,8 @@
 // The UI event system: hits under the pointer, pointer events, selection and the controls.
 #include "common/Fixture.h"
 
+#include "engine/Animator.h"
+#include "engine/Camera.h"
 #include "engine/ui/Ui.h"
 
 using namespace engine;
@@ -58,7 +60,7 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         received.clear();
-        setScreenSize({800, 600});
+        world().screen = {800, 600};
         createEventSystem(world());
         canvasObject = &world().createObject("Canvas");
         canvasObject->addComponent<Canvas>();
@@ -116,7 +118,7 @@ TEST_F(UiEventsTest, RaycastSkipsWhatCannotBeHit) {
     image("Inactive", {0, 0}, {100, 100}).setActive(false);
     image("NoTarget", {0, 0}, {100, 100}).getComponent<Image>()->raycastTarget = false;
     Object& panel = image("Panel", {0, 0}, {100, 100});
-    panel.addComponent<PanelAnimator>();
+    panel.addComponent<Animator>();
     setVisible(panel, false);
     image(panel, "InHiddenPanel", {0, 0}, {10, 10});
     Object& mask = image("Mask", {0, 0}, {20, 20});
@@ -135,6 +137,34 @@ TEST_F(UiEventsTest, CanvasesOrderHitsBySortingOrder) {
     image(upper, "OnUpper", {0, 0}, {100, 100});
     image("OnLower", {0, 0}, {100, 100});
     EXPECT_EQ(hitNames({0, 0}), (Names{"OnUpper", "OnLower"}));
+}
+
+TEST_F(UiEventsTest, CameraCanvasesAreHitThroughTheirCamera) {
+    Object& camObject = world().createObject("Camera");
+    camObject.setTag("MainCamera");
+    auto& cam = camObject.addComponent<Camera>();
+    // A canvas in front of the camera that fills its view: screen pixels map as on an overlay.
+    Object& screenCanvas = world().createObject("ScreenCanvas");
+    auto& sc = screenCanvas.addComponent<Canvas>();
+    sc.renderMode = RenderMode::ScreenSpaceCamera;
+    sc.worldCamera = &cam;
+    sc.planeDistance = 5;
+    sc.sortingOrder = 1;
+    image(screenCanvas, "Corner", {300, 200}, {100, 100});
+    // A world-space panel ten units ahead, turned towards the camera.
+    Object& worldCanvas = world().createObject("WorldCanvas");
+    worldCanvas.addComponent<Canvas>().renderMode = RenderMode::WorldSpace;
+    RectTransform::of(worldCanvas).sizeDelta = {4, 4};
+    worldCanvas.transform().setPosition({0, 0, 10});
+    image(worldCanvas, "Sign", {0, 0}, {2, 2});
+    step();
+    EXPECT_EQ(hitNames({300, 200}), (Names{"Corner"}));
+    EXPECT_EQ(hitNames({0, 0}), (Names{"Sign"}));
+    EXPECT_EQ(hitNames({-300, 0}), Names{});
+    camObject.transform().setEulerAngles({0, 90, 0}); // looking away from the sign
+    step();
+    EXPECT_EQ(hitNames({0, 0}), Names{});
+    EXPECT_EQ(hitNames({300, 200}), (Names{"Corner"})); // the screen canvas follows its camera
 }
 
 TEST_F(UiEventsTest, EnterAndExitFollowTheHoveredChain) {

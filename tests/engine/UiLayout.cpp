@@ -13,7 +13,7 @@ class UiLayoutTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        setScreenSize({800, 600});
+        world().screen = {800, 600};
     }
     Object& canvas(RenderMode mode = RenderMode::ScreenSpaceOverlay) {
         Object& o = world().createObject("Canvas");
@@ -50,7 +50,7 @@ TEST_F(UiLayoutTest, StretchedAnchorsFollowTheParentAndTheScreen) {
     band.anchorMin = {0, 0.5f};
     band.anchorMax = {1, 0.5f};
     EXPECT_EQ(band.size(), glm::vec2(780, 30));
-    setScreenSize({1000, 600});
+    world().screen = {1000, 600};
     step(); // canvases refresh after the updates
     EXPECT_EQ(band.size(), glm::vec2(980, 30));
     EXPECT_EQ(band.transform().position(), glm::vec3(500, 300, 0));
