@@ -12,3 +12,6 @@ void audioManager::awake() {
 }
 
 void audioManager::level() { engine::log().info("audioManager.level"); }
+
+void audioManager::prompt() { engine::log().info("audioManager.prompt"); }
+void audioManager::slide() { engine::log().info("audioManager.slide"); }

@@ -12,4 +12,7 @@ public:
     void awake() override;
     // Switches the music to the level's track.
     void level();
+    // Interface sounds; for now they log their name.
+    static void prompt();
+    static void slide();
 };

@@ -8,6 +8,8 @@ namespace {
 engine::StaticReset reset([] {
     gameController::invisibles.clear();
     gameController::instance = {};
+    gameController::vrCam = {};
+    gameController::playingGame = false;
 });
 } // namespace
 
@@ -19,3 +21,5 @@ void gameController::endGame() {
     engine::log().info("gameController.endGame");
     if (dataControl::connectionState > 0) dataControl::saveResults();
 }
+
+void gameController::PlayingGame(bool value) { playingGame = value; }
