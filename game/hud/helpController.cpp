@@ -41,6 +41,7 @@ void helpController::awake() {
             if (auto* t = button.getComponentInChildren<engine::ui::Text>(engine::Inactive::Include)) t->text = name;
             button.setParent(helpList.get());
             tools::resetRectScale(&button);
+            button.setActive(true); // the template may be kept inactive in the scene
         }
     }
     showTopic("start");

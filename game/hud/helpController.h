@@ -8,6 +8,7 @@
 // topic named by its text; the content is rebuilt in every frame in which a topic button stays
 // selected. openHelpAt opens the window at a topic from elsewhere (the hint button).
 //
+// The index buttons are active copies of `helpButton`, which the level may keep inactive.
 // Showing a topic removes the content shown so far (the first child of `infobox` that is not
 // already on its way out); a topic without a template leaves the area empty.
 #include "engine/Engine.h"
