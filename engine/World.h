@@ -105,7 +105,8 @@ public:
     void dontDestroyOnLoad(Object& object);
 
     // While a Construction is open, new root objects are held: they and their subtrees stay
-    // inactive until the outermost Construction closes, then come alive in creation order.
+    // inactive until the outermost Construction closes, then all count as active at once and
+    // their hooks run in creation order (so an awake finds objects created after its own).
     // Scene builds run inside one; code that builds several objects should open one too.
     class Construction {
     public:
@@ -186,7 +187,8 @@ private:
 
     Object& newObject(std::string name, Object* parent);
     void endConstruction();
-    void release(Object& root);
+    void markActive(Object& object);
+    void deliverEnableHooks(Object& object);
     void setActiveState(Object& object, bool active);
     void enableHooks(Behaviour& b);
     void disableHooks(Behaviour& b);

@@ -12,3 +12,4 @@ void audioManager::awake() {
 }
 
 void audioManager::level() { engine::log().info("audioManager.level"); }
+void audioManager::game() { engine::log().info("audioManager.game"); }

@@ -11,5 +11,7 @@ public:
 
     void awake() override;
     // Switches the music to the level's track.
-    void level();
+    static void level();
+    // Switches the music to the game track.
+    static void game();
 };

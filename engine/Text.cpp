@@ -1,0 +1,7 @@
+#include "engine/Text.h"
+
+namespace engine {
+
+ENGINE_REGISTER(Text)
+
+} // namespace engine
