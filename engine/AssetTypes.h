@@ -27,7 +27,9 @@ public:
 };
 
 struct AssetTypeRegistrar {
-    AssetTypeRegistrar(std::string type, AssetReader reader) { AssetTypes::add(std::move(type), std::move(reader)); }
+    AssetTypeRegistrar(std::string type, AssetReader reader) {
+        AssetTypes::add(std::move(type), std::move(reader));
+    }
 };
 
 // Registers T (an Asset with `assetType` and a static `read(const FieldSource&, FieldErrors&)`).

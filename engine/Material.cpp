@@ -36,7 +36,8 @@ void Material::setTexture(std::string_view name, TextureRef texture) {
 
 namespace {
 // Reads a list of {name, value} entries and hands each to `set`.
-template <class V, class Set> bool readProperties(const FieldSource& s, std::string_view key, FieldErrors& e, Set set) {
+template <class V, class Set>
+bool readProperties(const FieldSource& s, std::string_view key, FieldErrors& e, Set set) {
     auto list = s.member(key);
     if (!list || list->kind() == FieldSource::Kind::Null) return true;
     if (list->kind() != FieldSource::Kind::Sequence) {
@@ -73,10 +74,10 @@ std::shared_ptr<Texture> Texture::read(const FieldSource& s, FieldErrors& e) {
 
 std::shared_ptr<Material> Material::read(const FieldSource& s, FieldErrors& e) {
     auto m = std::make_shared<Material>();
-    bool ok = readProperties<float>(s, "floats", e, [&](const std::string& n, float v) { m->setFloat(n, v); });
-    ok = readProperties<glm::vec4>(s, "colors", e, [&](const std::string& n, glm::vec4 v) { m->setColor(n, v); }) && ok;
-    ok = readProperties<TextureRef>(s, "textures", e, [&](const std::string& n, TextureRef t) { m->setTexture(n, t); }) &&
-         ok;
+    using N = const std::string&;
+    bool ok = readProperties<float>(s, "floats", e, [&](N n, float v) { m->setFloat(n, v); });
+    ok = readProperties<glm::vec4>(s, "colors", e, [&](N n, glm::vec4 v) { m->setColor(n, v); }) && ok;
+    ok = readProperties<TextureRef>(s, "textures", e, [&](N n, TextureRef t) { m->setTexture(n, t); }) && ok;
     return ok ? m : nullptr;
 }
 

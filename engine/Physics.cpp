@@ -299,7 +299,8 @@ std::vector<RaycastHit> ColliderPhysics::raycastAll(const Ray& in, float maxDist
         if (!t || *t > maxDistance) continue;
         hits.push_back({c, ray.point(*t), normal, *t});
     }
-    std::stable_sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+    std::stable_sort(hits.begin(), hits.end(),
+                     [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
     return hits;
 }
 

@@ -42,7 +42,7 @@ void gameController::awake() {
     if (!instance) instance = this;
     isVR = useVr;
     if (!isVR) {
-        if (engine::Object* old = w.find("EventSystem")) old->destroy();
+        for (engine::Object* old : w.findAllNamed("EventSystem")) old->destroy();
         engine::Object& events = w.createObject("EventSystem");
         events.addComponent<engine::EventSystem>();
         events.addComponent<engine::StandardInputModule>();
@@ -98,7 +98,8 @@ void gameController::PlayingGame(bool value) {
 
 void gameController::endGame() {
     if (gameController* c = instance.get()) c->cancelInvoke(&gameController::gameDuration);
-    engine::log().infof("gameController.endGame: play time {} s", dataControl::saveData ? dataControl::saveData->duration : 0);
+    int seconds = dataControl::saveData ? dataControl::saveData->duration : 0;
+    engine::log().infof("gameController.endGame: play time {} s", seconds);
     if (dataControl::connectionState > 0) dataControl::saveResults();
 }
 
