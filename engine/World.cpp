@@ -202,7 +202,7 @@ void World::objectRetagged(Object& o, const std::string& oldTag) {
 }
 
 Object* World::find(std::string_view name) const {
-    auto it = m_byName.find(std::string(name));
+    auto it = m_byName.find(name);
     if (it == m_byName.end()) return nullptr;
     for (Object* o : it->second)
         if (o->m_activeInHierarchy) return o;
@@ -210,7 +210,7 @@ Object* World::find(std::string_view name) const {
 }
 
 Object* World::findWithTag(std::string_view tag) const {
-    auto it = m_byTag.find(std::string(tag));
+    auto it = m_byTag.find(tag);
     if (it == m_byTag.end()) return nullptr;
     for (Object* o : it->second)
         if (o->m_activeInHierarchy) return o;
@@ -219,7 +219,7 @@ Object* World::findWithTag(std::string_view tag) const {
 
 std::vector<Object*> World::findAllWithTag(std::string_view tag) const {
     std::vector<Object*> out;
-    auto it = m_byTag.find(std::string(tag));
+    auto it = m_byTag.find(tag);
     if (it == m_byTag.end()) return out;
     for (Object* o : it->second)
         if (o->m_activeInHierarchy) out.push_back(o);
@@ -227,7 +227,7 @@ std::vector<Object*> World::findAllWithTag(std::string_view tag) const {
 }
 
 std::vector<Object*> World::findAllNamed(std::string_view name) const {
-    auto it = m_byName.find(std::string(name));
+    auto it = m_byName.find(name);
     return it == m_byName.end() ? std::vector<Object*>{} : it->second;
 }
 

@@ -214,8 +214,14 @@ private:
     std::vector<std::uint32_t> m_free;
     std::size_t m_liveObjects = 0;
     std::vector<Object*> m_roots;
-    std::unordered_map<std::string, std::vector<Object*>> m_byName;
-    std::unordered_map<std::string, std::vector<Object*>> m_byTag;
+    // Looked up by string_view without building a string.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+    };
+    using Index = std::unordered_map<std::string, std::vector<Object*>, NameHash, std::equal_to<>>;
+    Index m_byName;
+    Index m_byTag;
     std::uint64_t m_nextUid = 1;
     std::uint64_t m_nextCreationSerial = 1;
 
