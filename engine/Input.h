@@ -26,28 +26,24 @@ public:
 
     // What feeders call; takes effect at the next sampling.
     void setPrimary(bool held) {
-        if (held && !m_rawHeld) m_pressQueued = true;
-        if (!held && m_rawHeld) m_releaseQueued = true;
+        if (held == m_rawHeld) return;
         m_rawHeld = held;
+        m_changes.push_back(held);
     }
     void setPointer(glm::vec2 screen) { m_rawPointer = screen; }
     void pressKey(std::string key) { m_rawKeys.push_back(std::move(key)); }
     void typeText(const std::string& text) { m_rawTyped += text; }
 
-    // Engine use: start of frame. A press and release fed between two frames are seen as a
-    // press in this frame and a release in the next, so no tap is lost.
+    // Engine use: start of frame. Changes of the primary button fed between two frames are
+    // seen one per frame, in the order they were fed: a press and release as a press in this
+    // frame and a release in the next, so no tap is lost.
     void sample() {
         m_down = m_up = false;
-        if (m_pressQueued) {
-            m_down = true;
-            m_held = true;
-            m_pressQueued = false;
-        } else if (m_releaseQueued) {
-            m_up = true;
-            m_held = false;
-            m_releaseQueued = false;
-        } else {
-            m_held = m_rawHeld;
+        if (!m_changes.empty()) {
+            m_held = m_changes.front();
+            m_changes.erase(m_changes.begin());
+            m_down = m_held;
+            m_up = !m_held;
         }
         m_pointerDelta = m_rawPointer - m_pointer;
         m_pointer = m_rawPointer;
@@ -63,7 +59,8 @@ private:
     std::vector<std::string> m_keys;
     std::string m_typed;
 
-    bool m_rawHeld = false, m_pressQueued = false, m_releaseQueued = false;
+    bool m_rawHeld = false;
+    std::vector<bool> m_changes; // primary button states not yet seen, oldest first
     glm::vec2 m_rawPointer{0, 0};
     std::vector<std::string> m_rawKeys;
     std::string m_rawTyped;

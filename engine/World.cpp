@@ -17,6 +17,14 @@ std::unique_ptr<World>& current() {
     return world;
 }
 const std::string persistentSceneName = "DontDestroyOnLoad";
+
+// Lookups return the earliest created object, so buckets stay in creation order. Slot indices
+// are reused and say nothing about age; the creation serial does.
+void insertInCreationOrder(std::vector<Object*>& bucket, Object& o) {
+    auto pos = std::upper_bound(bucket.begin(), bucket.end(), o.creationSerial(),
+                                [](std::uint64_t serial, const Object* x) { return serial < x->creationSerial(); });
+    bucket.insert(pos, &o);
+}
 } // namespace
 
 World& World::instance() {
@@ -65,6 +73,7 @@ Object& World::newObject(std::string name, Object* parent) {
     Slot& slot = m_slots[slotIndex];
     slot.object = std::make_unique<Object>(*this, ObjectId{slotIndex, slot.generation}, std::move(name));
     Object& o = *slot.object;
+    o.m_creationSerial = m_nextCreationSerial++;
     ++m_liveObjects;
     o.m_scene = parent ? parent->m_scene : (m_buildingScene ? m_buildingScene : m_loaded.back().id);
     if (parent) {
@@ -91,8 +100,12 @@ Object& World::instantiate(const Object& original, Object* parent) {
 
     // The copy is held until complete, whatever the caller has open.
     ++m_constructionDepth;
+    // A copy placed inside its own original appears among the original's descendants; it
+    // must not be copied into itself.
+    const Object* rootCopy = nullptr;
     std::function<Object&(const Object&, Object*)> copy = [&](const Object& src, Object* dstParent) -> Object& {
         Object& dst = newObject(src.name(), dstParent);
+        if (!rootCopy) rootCopy = &dst;
         dst.setTag(src.tag());
         dst.layer = src.layer;
         dst.m_activeSelf = src.m_activeSelf;
@@ -112,7 +125,8 @@ Object& World::instantiate(const Object& original, Object* parent) {
             behaviours[c->uid()] = b.id();
             pairs.emplace_back(c.get(), &b);
         }
-        for (auto* child : src.m_children) copy(*child, &dst);
+        for (auto* child : src.m_children)
+            if (child != rootCopy) copy(*child, &dst);
         return dst;
     };
     Object& root = copy(original, parent);
@@ -176,12 +190,7 @@ void World::objectRenamed(Object& o, const std::string& oldName) {
         std::erase(it->second, &o);
         if (it->second.empty()) m_byName.erase(it);
     }
-    // Keep creation order within a bucket: lookups return the earliest created object.
-    auto& bucket = m_byName[o.m_name];
-    auto pos = std::lower_bound(bucket.begin(), bucket.end(), &o, [](Object* a, Object* b) {
-        return a->id().index != b->id().index ? a->id().index < b->id().index : false;
-    });
-    bucket.insert(pos, &o);
+    insertInCreationOrder(m_byName[o.m_name], o);
 }
 
 void World::objectRetagged(Object& o, const std::string& oldTag) {
@@ -189,11 +198,11 @@ void World::objectRetagged(Object& o, const std::string& oldTag) {
         std::erase(it->second, &o);
         if (it->second.empty()) m_byTag.erase(it);
     }
-    m_byTag[o.m_tag].push_back(&o);
+    insertInCreationOrder(m_byTag[o.m_tag], o);
 }
 
 Object* World::find(std::string_view name) const {
-    auto it = m_byName.find(std::string(name));
+    auto it = m_byName.find(name);
     if (it == m_byName.end()) return nullptr;
     for (Object* o : it->second)
         if (o->m_activeInHierarchy) return o;
@@ -201,7 +210,7 @@ Object* World::find(std::string_view name) const {
 }
 
 Object* World::findWithTag(std::string_view tag) const {
-    auto it = m_byTag.find(std::string(tag));
+    auto it = m_byTag.find(tag);
     if (it == m_byTag.end()) return nullptr;
     for (Object* o : it->second)
         if (o->m_activeInHierarchy) return o;
@@ -210,7 +219,7 @@ Object* World::findWithTag(std::string_view tag) const {
 
 std::vector<Object*> World::findAllWithTag(std::string_view tag) const {
     std::vector<Object*> out;
-    auto it = m_byTag.find(std::string(tag));
+    auto it = m_byTag.find(tag);
     if (it == m_byTag.end()) return out;
     for (Object* o : it->second)
         if (o->m_activeInHierarchy) out.push_back(o);
@@ -218,7 +227,7 @@ std::vector<Object*> World::findAllWithTag(std::string_view tag) const {
 }
 
 std::vector<Object*> World::findAllNamed(std::string_view name) const {
-    auto it = m_byName.find(std::string(name));
+    auto it = m_byName.find(name);
     return it == m_byName.end() ? std::vector<Object*>{} : it->second;
 }
 

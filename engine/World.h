@@ -131,6 +131,9 @@ public:
     Services& services() { return m_services; }
     enum class Phase { Idle, Input, Start, Update, Timed, LateUpdate, EndOfFrame, Destroy };
     Phase phase() const { return m_phase; }
+    // The frame that work scheduled now counts as issued in: between frames (tests, program
+    // start) that is the frame just ended, so the work may run in the next one.
+    long issuingFrame() const { return m_phase == Phase::Idle ? m_clock.frameCount() - 1 : m_clock.frameCount(); }
 
     // --- scenes --------------------------------------------------------------------------
     void addScene(std::string name, std::function<void(World&)> build);
@@ -213,9 +216,16 @@ private:
     std::vector<std::uint32_t> m_free;
     std::size_t m_liveObjects = 0;
     std::vector<Object*> m_roots;
-    std::unordered_map<std::string, std::vector<Object*>> m_byName;
-    std::unordered_map<std::string, std::vector<Object*>> m_byTag;
+    // Looked up by string_view without building a string.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+    };
+    using Index = std::unordered_map<std::string, std::vector<Object*>, NameHash, std::equal_to<>>;
+    Index m_byName;
+    Index m_byTag;
     std::uint64_t m_nextUid = 1;
+    std::uint64_t m_nextCreationSerial = 1;
 
     std::vector<Behaviour*> m_startQueue;
     std::vector<Behaviour*> m_updates;

@@ -75,6 +75,14 @@ TEST_F(TimedCallTest, ACallScheduledByATimedCallWaitsForTheNextFrame) {
     EXPECT_EQ(t.tocks, std::vector<long>{2});
 }
 
+TEST_F(TimedCallTest, WorkScheduledBetweenFramesMayRunInTheNextFrame) {
+    auto& t = world().createObject("T").addComponent<Timer>();
+    step(2);
+    t.invoke(&Timer::tick, 0.0f); // from outside any frame, as a test or program start does
+    step();
+    EXPECT_EQ(t.ticks, std::vector<long>{2});
+}
+
 TEST_F(TimedCallTest, CancelRemovesEveryPendingCallOfThatFunctionOnThatBehaviourOnly) {
     auto& a = world().createObject("A").addComponent<Timer>();
     auto& b = world().createObject("B").addComponent<Timer>();
