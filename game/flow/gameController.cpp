@@ -1,9 +1,9 @@
 #include "flow/gameController.h"
 
 #include "characters/audioManager.h"
-#include "engine/Canvas.h"
-#include "engine/EventSystem.h"
 #include "engine/Material.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
 #include "phone/appManager.h"
 #include "phone/mapController.h"
 #include "player/teleporter.h"
@@ -43,13 +43,10 @@ void gameController::awake() {
     isVR = useVr;
     if (!isVR) {
         for (engine::Object* old : w.findAllNamed("EventSystem")) old->destroy();
-        engine::Object& events = w.createObject("EventSystem");
-        events.addComponent<engine::EventSystem>();
-        events.addComponent<engine::StandardInputModule>();
+        engine::ui::createEventSystem(w);
         vrCamera = w.findWithTag("MainCamera");
         if (engine::Object* ui = gameUI.get())
-            if (auto* canvas = ui->getComponent<engine::Canvas>())
-                canvas->worldCamera = vrCamera ? vrCamera->getComponent<engine::Camera>() : nullptr;
+            if (auto* canvas = ui->getComponent<engine::ui::Canvas>()) canvas->worldCamera = vrCamera;
         w.log().info("Mobile Mode ENABLED");
     }
     cameraViewsList.clear();

@@ -25,7 +25,7 @@ void setOutline(engine::Object& o, bool on) {
 
 void setText(engine::Object* o, const std::string& text) {
     if (!o) return;
-    if (auto* t = o->getComponent<engine::Text>()) t->text = text;
+    if (auto* t = o->getComponent<engine::ui::Text>()) t->text = text;
 }
 } // namespace
 
@@ -155,7 +155,7 @@ void VR_Controller::showPrompt(const std::string& mess, const std::string& yes, 
         t.translate(t.forward() * 1.5f);
         t.rotate({0, 1, 0}, 180);
     }
-    if (engine::Text* message = vr->promptMessage.get()) {
+    if (engine::ui::Text* message = vr->promptMessage.get()) {
         message->text = mess;
         if (engine::Object* box = message->gameObject().parent()) {
             engine::Object* yesButton = box->child(1);

@@ -20,7 +20,7 @@
 // Prompt events: callers of showPrompt subscribe to yesPress / noPress right after calling it and
 // unsubscribe when done; a button with no subscriber only hides the prompt.
 #include "engine/Engine.h"
-#include "engine/Text.h"
+#include "engine/ui/Graphic.h"
 
 #include <string>
 
@@ -31,7 +31,7 @@ public:
 
     // Authored.
     engine::ObjectRef prompt;                  // the world-space prompt panel
-    engine::Ref<engine::Text> promptMessage;   // its message; the button texts are beside it
+    engine::Ref<engine::ui::Text> promptMessage; // its message; the button texts are beside it
     engine::ObjectRef helper;                  // published as `transformer`
     engine::ObjectRef controller;              // the hand controller carrying the laser pointer
     std::string controlType = "laser";         // headset pointer mode at start: "laser" or "gaze"

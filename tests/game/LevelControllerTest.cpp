@@ -2,9 +2,9 @@
 // destinations and the sky.
 #include "common/Fixture.h"
 
-#include "engine/Canvas.h"
-#include "engine/EventSystem.h"
 #include "engine/Material.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
 #include "flow/endGame.h"
 #include "flow/gameController.h"
 #include "phone/appManager.h"
@@ -12,6 +12,8 @@
 #include "results/dataControl.h"
 
 using namespace engine;
+using engine::ui::Canvas;
+using engine::ui::EventSystem;
 using testing_support::EngineTest;
 
 namespace {
@@ -60,7 +62,7 @@ TEST_F(LevelControllerTest, MobileModeTakesTheMainCameraAndRendersTheHudWithIt) 
     EXPECT_EQ(gameController::vrCam.get(), l.mainCamera);
     EXPECT_EQ(l.controller->vrCamera.get(), l.mainCamera);
     EXPECT_EQ(gameController::targetArrow->name(), "Phone camera arrow");
-    EXPECT_EQ(l.hud->worldCamera.get(), l.mainCamera->getComponent<Camera>());
+    EXPECT_EQ(l.hud->worldCamera.get(), l.mainCamera);
     EXPECT_TRUE(log().hasLine("Mobile Mode ENABLED"));
 
     // The old event system goes; a new one with touch and mouse input takes its place.
@@ -68,7 +70,7 @@ TEST_F(LevelControllerTest, MobileModeTakesTheMainCameraAndRendersTheHudWithIt) 
     step();
     auto systems = world().findAllNamed("EventSystem");
     ASSERT_EQ(systems.size(), 1u);
-    EXPECT_NE(systems[0]->getComponent<StandardInputModule>(), nullptr);
+    EXPECT_NE(systems[0]->getComponent<ui::TouchMouseInput>(), nullptr);
     EXPECT_EQ(EventSystem::current(), systems[0]->getComponent<EventSystem>());
     EXPECT_FALSE(gameController::targetArrow->activeSelf()) << "hidden at start";
 }

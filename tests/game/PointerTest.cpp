@@ -5,8 +5,8 @@
 #include "engine/Audio.h"
 #include "engine/Camera.h"
 #include "engine/Outline.h"
-#include "engine/Text.h"
 #include "engine/VrInput.h"
+#include "engine/ui/Graphic.h"
 #include "flow/gameController.h"
 #include "player/VR_Controller.h"
 #include "player/highlightable.h"
@@ -14,6 +14,7 @@
 #include "timeline/timeLineController.h"
 
 using namespace engine;
+using engine::ui::Text;
 using testing_support::EngineTest;
 
 namespace {

@@ -1,6 +1,6 @@
-#include "engine/Canvas.h"
+#include "engine/ui/Canvas.h"
 
-namespace engine {
+namespace engine::ui {
 
 ENGINE_REGISTER(Canvas)
 
@@ -10,4 +10,4 @@ void Canvas::describe(ClassBuilder<Canvas>& c) {
         .field("planeDistance", &Canvas::planeDistance);
 }
 
-} // namespace engine
+} // namespace engine::ui

@@ -1,7 +1,0 @@
-#include "engine/Text.h"
-
-namespace engine {
-
-ENGINE_REGISTER(Text)
-
-} // namespace engine
