@@ -78,6 +78,17 @@ std::shared_ptr<Material> Material::read(const FieldSource& s, FieldErrors& e) {
     bool ok = readProperties<float>(s, "floats", e, [&](N n, float v) { m->setFloat(n, v); });
     ok = readProperties<glm::vec4>(s, "colors", e, [&](N n, glm::vec4 v) { m->setColor(n, v); }) && ok;
     ok = readProperties<TextureRef>(s, "textures", e, [&](N n, TextureRef t) { m->setTexture(n, t); }) && ok;
+    // Shorthands for the two properties nearly every material has.
+    glm::vec4 color(0);
+    if (s.member("color")) {
+        ok = detail::readMember(s, "color", color, e) && ok;
+        m->setColor(color);
+    }
+    TextureRef texture;
+    if (s.member("texture")) {
+        ok = detail::readMember(s, "texture", texture, e) && ok;
+        m->setMainTexture(texture);
+    }
     return ok ? m : nullptr;
 }
 

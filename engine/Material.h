@@ -11,6 +11,8 @@
 //   floats:   [{name: _Rotation, value: 0}]
 //   colors:   [{name: _Color, value: [1, 1, 1, 1]}]
 //   textures: [{name: _MainTex, value: <texture id>}]
+//   color: [1, 1, 1, 1]     # shorthand for the colour _Color
+//   texture: <texture id>   # shorthand for the texture _MainTex
 //
 // The sky material is the world's (World::skyMaterial); a Skybox behaviour in a scene sets it.
 #include "engine/Assets.h"

@@ -60,6 +60,12 @@ textures: [{name: _MainTex, value: wood}]
     world().skyMaterial->setFloat("_Rotation", 5);
     EXPECT_EQ(m->getFloat("_Rotation"), 5); // one shared material
 
+    auto shorthand = YamlSource::parse("{color: [0, 1, 0, 1], texture: wood}", {{"wood", tex}});
+    auto plain = Material::read(shorthand, errors);
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->getColor("_Color"), glm::vec4(0, 1, 0, 1));
+    EXPECT_EQ(plain->getTexture("_MainTex"), tex);
+
     auto bad = YamlSource::parse("floats: [{name: _Rotation, value: fast}]");
     EXPECT_FALSE(Material::read(bad, errors));
     EXPECT_FALSE(errors.messages.empty());
