@@ -327,6 +327,10 @@ void ColliderPhysics::step(World& world) {
     };
     std::vector<Entry> entries;
     std::set<std::pair<std::uint64_t, std::uint64_t>> now;
+    if (std::none_of(m_colliders.begin(), m_colliders.end(), [](Collider* c) { return c->isTrigger; })) {
+        m_contacts.clear();
+        return;
+    }
     std::vector<WorldShape> shapes;
     shapes.reserve(m_colliders.size());
     for (Collider* c : m_colliders) shapes.push_back(c->worldShape());
