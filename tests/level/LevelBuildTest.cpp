@@ -7,7 +7,7 @@
 #include "timeline/hangonForSeconds.h"
 
 using namespace engine;
-using level_support::ScratchFolder;
+using testing_support::ScratchFolder;
 using testing_support::EngineTest;
 
 namespace {

@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 using namespace engine;
-using level_support::ScratchFolder;
+using testing_support::ScratchFolder;
 
 namespace {
 

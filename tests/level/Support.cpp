@@ -2,8 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <fstream>
-#include <random>
 
 namespace level_support {
 
@@ -40,23 +38,6 @@ std::string describe(const engine::ContentErrors& errors) {
     std::string out;
     for (auto& e : errors) out += e.text() + "\n";
     return out;
-}
-
-ScratchFolder::ScratchFolder() {
-    std::random_device random;
-    m_path = std::filesystem::temp_directory_path() / fmt::format("level-test-{:08x}{:08x}", random(), random());
-    std::filesystem::create_directories(m_path);
-}
-
-ScratchFolder::~ScratchFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(m_path, ec);
-}
-
-void ScratchFolder::write(const std::string& relative, const std::string& text) const {
-    auto file = m_path / relative;
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << text;
 }
 
 } // namespace level_support

@@ -1,7 +1,8 @@
 #pragma once
 // Helpers of the level-file tests: a snapshot of the world's objects to compare two builds,
-// scratch level folders, and the paths of the shipped files.
+// and the paths of the shipped files.
 #include "common/Fixture.h"
+#include "common/ScratchFolder.h"
 #include "engine/level/Level.h"
 
 #include <filesystem>
@@ -20,19 +21,5 @@ std::vector<std::string> snapshot(const engine::Object& root);
 
 // Every error's text, one per line (for readable failure output).
 std::string describe(const engine::ContentErrors& errors);
-
-// A level folder under the system's temporary folder, removed at the end of the test.
-class ScratchFolder {
-public:
-    ScratchFolder();
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    const std::filesystem::path& path() const { return m_path; }
-    void write(const std::string& relative, const std::string& text) const;
-
-private:
-    std::filesystem::path m_path;
-};
 
 } // namespace level_support
