@@ -47,6 +47,7 @@ BehaviourId behaviourIdOf(const Behaviour* b) { return b ? b->id() : BehaviourId
 World::World() {
     m_slots.emplace_back(); // index 0 is never used, so ObjectId{} never resolves
     m_log.setFrameSource([this] { return m_clock.frameCount(); });
+    m_transcript.setTimeSource([this] { return m_clock.timeExact(); });
     m_services.reachability = std::make_unique<ManualReachability>();
     m_services.physics = std::make_unique<ColliderPhysics>();
     m_loaded.push_back({persistentSceneName, 0});
@@ -570,6 +571,7 @@ void World::performLoad(const std::string& name, LoadMode mode) {
     int id = m_nextSceneId++;
     m_loaded.push_back({name, id});
     m_log.infof("Loaded scene {}", name);
+    m_transcript.add("scene", name);
     int previous = std::exchange(m_buildingScene, id);
     {
         Construction scope(*this);

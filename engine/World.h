@@ -18,6 +18,7 @@
 // Objects created during a frame get awake/onEnable at once and start in phase 2 of the next
 // frame (or of this frame, if created in phase 2), so start always precedes the first update.
 #include "engine/Clock.h"
+#include "engine/Content.h"
 #include "engine/Handle.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
@@ -25,6 +26,7 @@
 #include "engine/Reachability.h"
 #include "engine/Physics.h"
 #include "engine/Scheduler.h"
+#include "engine/Transcript.h"
 
 #include <functional>
 #include <map>
@@ -127,6 +129,10 @@ public:
     const Clock& clock() const { return m_clock; }
     Input& input() { return m_input; }
     Log& log() { return m_log; }
+    // What the learner sees and hears (the runner prints it).
+    Transcript& transcript() { return m_transcript; }
+    // Object templates loadable by path ("help topics/NAME").
+    Content& content() { return m_content; }
     Scheduler& scheduler() { return m_scheduler; }
     Services& services() { return m_services; }
     enum class Phase { Idle, Input, Start, Update, Timed, LateUpdate, EndOfFrame, Destroy };
@@ -208,6 +214,8 @@ private:
     Clock m_clock;
     Input m_input;
     Log m_log;
+    Transcript m_transcript;
+    Content m_content{*this};
     Scheduler m_scheduler;
     Services m_services;
     Phase m_phase = Phase::Idle;
