@@ -1,5 +1,7 @@
 #include "engine/AssetInfo.h"
 
+#include "engine/Material.h"
+
 namespace engine {
 
 namespace {
@@ -21,9 +23,8 @@ std::vector<AssetInfo> makeTypes() {
         return problems;
     };
     types.push_back(assetType<Picture>({assetField("file", &Picture::file, AssetField::File)}));
-    types.push_back(assetType<Texture>({assetField("file", &Texture::file, AssetField::File)}));
-    types.push_back(assetType<Material>(
-        {assetField("color", &Material::color), assetField("texture", &Material::texture)}));
+    types.push_back(assetType<Texture>({assetField("file", &Texture::file, AssetField::File),
+                                        assetField("width", &Texture::width), assetField("height", &Texture::height)}));
     return types;
 }
 } // namespace
@@ -34,9 +35,35 @@ const AssetFieldInfo* AssetInfo::field(std::string_view n) const {
     return nullptr;
 }
 
-const std::vector<AssetInfo>& assetTypes() {
-    static const std::vector<AssetInfo> types = makeTypes();
+std::vector<AssetInfo>& registry() {
+    static std::vector<AssetInfo> types = makeTypes();
     return types;
+}
+
+const std::vector<AssetInfo>& assetTypes() { return registry(); }
+
+void addAssetType(AssetInfo info) {
+    auto& types = registry();
+    for (auto& t : types)
+        if (t.type == info.type) {
+            t = std::move(info);
+            return;
+        }
+    types.push_back(std::move(info));
+}
+
+std::shared_ptr<Asset> readAsset(std::string_view type, const FieldSource& source, FieldErrors& errors) {
+    const AssetInfo* info = findAssetType(type);
+    if (!info) return nullptr;
+    auto asset = info->create();
+    bool ok = true;
+    if (info->readWhole) {
+        ok = info->readWhole(*asset, source, errors);
+    } else {
+        for (auto& f : info->fields)
+            if (auto m = source.member(f.name)) ok = f.read(*asset, *m, errors) && ok;
+    }
+    return ok && errors.empty() ? asset : nullptr;
 }
 
 const AssetInfo* findAssetType(std::string_view type) {

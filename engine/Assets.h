@@ -1,9 +1,8 @@
 #pragma once
 // Shared assets that authored content refers to by id. Assets are immutable after loading
 // except where a type says otherwise (materials are shared and may change at run time).
-// Which fields a level file may set on each type is listed in AssetInfo.cpp.
-#include <glm/vec4.hpp>
-
+// Which fields a level file may set on each type is listed in AssetInfo.cpp; textures and
+// materials are in Material.h, animator controllers in Animator.h.
 #include <memory>
 #include <string>
 
@@ -28,19 +27,6 @@ using ClipRef = std::shared_ptr<const AudioClip>;
 struct Picture : Asset {
     static constexpr const char* assetType = "picture";
     std::string file;
-};
-
-// An image that materials draw with.
-struct Texture : Asset {
-    static constexpr const char* assetType = "texture";
-    std::string file;
-};
-
-// How a surface is drawn; shared by every object that uses it.
-struct Material : Asset {
-    static constexpr const char* assetType = "material";
-    glm::vec4 color{1, 1, 1, 1};
-    std::shared_ptr<const Texture> texture;
 };
 
 } // namespace engine

@@ -299,6 +299,21 @@ void LevelReader::readAssetFields(const FieldsToRead& entry) {
     AssetResolver resolver(m_data.assets);
     FieldErrors fe;
     fe.object = entry.info->type + " " + detail::quote(entry.asset->id);
+    if (entry.info->readWhole) {
+        level::forEachKey(doc, entry.node, fe, [&](const std::string& key, const YAML::Node& keyNode, const YAML::Node&) {
+            const auto& keys = entry.info->keys;
+            if (key == entry.typeKey || std::find(keys.begin(), keys.end(), key) != keys.end()) return;
+            std::string known;
+            for (auto& k : keys) known += (known.empty() ? "" : ", ") + k;
+            fe.field = key;
+            fe.add(level::locate(doc, keyNode), "unknown field (a " + entry.info->type + " has " + known + ")");
+            fe.field.clear();
+        });
+        YamlSource src(doc, entry.node, resolver);
+        entry.info->readWhole(*entry.asset, src, fe);
+        add(fe);
+        return;
+    }
     std::vector<std::string> seen;
     level::forEachKey(doc, entry.node, fe, [&](const std::string& key, const YAML::Node& keyNode, const YAML::Node& value) {
         if (key == entry.typeKey) return;
