@@ -1,6 +1,6 @@
 #include "engine/Animator.h"
 
-#include "engine/AssetTypes.h"
+#include "engine/AssetInfo.h"
 #include "engine/Object.h"
 #include "engine/World.h"
 
@@ -10,7 +10,7 @@
 namespace engine {
 
 ENGINE_REGISTER(Animator)
-ENGINE_REGISTER_ASSET(AnimatorController)
+ENGINE_REGISTER_ASSET(AnimatorController, "parameters", "states", "defaultState", "transitions")
 
 using Type = AnimatorController::ParameterType;
 using Mode = AnimatorController::ConditionMode;
@@ -78,7 +78,7 @@ template <class F> bool forEachItem(const FieldSource& s, std::string_view key, 
 bool required(const FieldSource& s, std::string_view key, std::string& out, FieldErrors& e) {
     auto m = s.member(key);
     if (!m || m->kind() != FieldSource::Kind::Scalar) {
-        e.add(s.where() + ": missing \"" + std::string(key) + "\"");
+        e.add(s, "missing \"" + std::string(key) + "\"");
         return false;
     }
     out = m->scalar();
@@ -106,7 +106,7 @@ std::shared_ptr<AnimatorController> AnimatorController::read(const FieldSource& 
         bool good = required(item, "name", p.name, e) && detail::readMember(item, "type", p.type, e) &&
                     detail::readMember(item, "default", p.defaultValue, e);
         if (good && c->findParameter(p.name)) {
-            e.add(item.where() + ": parameter \"" + p.name + "\" is declared twice");
+            e.add(item, "parameter \"" + p.name + "\" is declared twice");
             good = false;
         }
         if (good) c->parameters.push_back(std::move(p));
@@ -116,7 +116,7 @@ std::shared_ptr<AnimatorController> AnimatorController::read(const FieldSource& 
              State st;
              bool good = required(item, "name", st.name, e) && detail::readMember(item, "length", st.length, e);
              if (good && (c->findState(st.name) || st.name == anyState)) {
-                 e.add(item.where() + ": state \"" + st.name + "\" is declared twice or reserved");
+                 e.add(item, "state \"" + st.name + "\" is declared twice or reserved");
                  good = false;
              }
              if (good) c->states.push_back(std::move(st));
@@ -125,7 +125,7 @@ std::shared_ptr<AnimatorController> AnimatorController::read(const FieldSource& 
          ok;
     ok = detail::readMember(s, "defaultState", c->defaultState, e) && ok;
     if (!c->defaultState.empty() && !c->findState(c->defaultState)) {
-        e.add(s.where() + ": default state \"" + c->defaultState + "\" is not a state");
+        e.add(s, "default state \"" + c->defaultState + "\" is not a state");
         ok = false;
     }
     ok = forEachItem(s, "transitions", e, [&](const FieldSource& item) {
@@ -133,11 +133,11 @@ std::shared_ptr<AnimatorController> AnimatorController::read(const FieldSource& 
              bool good = required(item, "from", t.from, e) && required(item, "to", t.to, e) &&
                          detail::readMember(item, "after", t.after, e);
              if (good && t.from != anyState && !c->findState(t.from)) {
-                 e.add(item.where() + ": transition from unknown state \"" + t.from + "\"");
+                 e.add(item, "transition from unknown state \"" + t.from + "\"");
                  good = false;
              }
              if (good && !c->findState(t.to)) {
-                 e.add(item.where() + ": transition to unknown state \"" + t.to + "\"");
+                 e.add(item, "transition to unknown state \"" + t.to + "\"");
                  good = false;
              }
              good = forEachItem(item, "conditions", e,
@@ -149,11 +149,11 @@ std::shared_ptr<AnimatorController> AnimatorController::read(const FieldSource& 
                                     if (!cgood) return false;
                                     const Parameter* p = c->findParameter(cond.parameter);
                                     if (!p) {
-                                        e.add(ci.where() + ": unknown parameter \"" + cond.parameter + "\"");
+                                        e.add(ci, "unknown parameter \"" + cond.parameter + "\"");
                                         return false;
                                     }
                                     if (!conditionFits(cond.mode, p->type)) {
-                                        e.add(ci.where() + ": this condition cannot test parameter \"" +
+                                        e.add(ci, "this condition cannot test parameter \"" +
                                               cond.parameter + "\" of its type");
                                         return false;
                                     }

@@ -1,6 +1,8 @@
 #pragma once
 // Shared assets that authored content refers to by id. Assets are immutable after loading
 // except where a type says otherwise (materials are shared and may change at run time).
+// Which fields a level file may set on each type is listed in AssetInfo.cpp; textures and
+// materials are in Material.h, animator controllers in Animator.h.
 #include <memory>
 #include <string>
 

@@ -20,7 +20,9 @@ void AudioSource::describe(ClassBuilder<AudioSource>& c) {
 
 double AudioSource::now() const { return gameObject().world().clock().unscaledTimeExact(); }
 
-double AudioSource::elapsed(double startedAt) const { return (m_state == State::Paused ? m_pausedAt : now()) - startedAt; }
+double AudioSource::elapsed(double startedAt) const {
+    return (m_state == State::Paused ? m_pausedAt : now()) - startedAt;
+}
 
 AudioOutput* AudioSource::output() const { return gameObject().world().services().audio.get(); }
 

@@ -76,6 +76,8 @@ Ray Camera::viewportPointToRay(const glm::vec2& viewport) const {
     return {t.position() + rot * (local * nearClipPlane), glm::normalize(rot * local)};
 }
 
-Ray Camera::screenPointToRay(const glm::vec2& screen) const { return viewportPointToRay(screenToViewportPoint(screen)); }
+Ray Camera::screenPointToRay(const glm::vec2& screen) const {
+    return viewportPointToRay(screenToViewportPoint(screen));
+}
 
 } // namespace engine

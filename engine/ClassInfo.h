@@ -14,6 +14,10 @@
 //   };
 //   ENGINE_REGISTER(showTask)   // in the .cpp, in the class's namespace
 //
+// A field may carry options the level loader checks, for example
+//   c.field("timeLine", &timeLineController::timeLine, {.uniqueNames = "step-template"});
+//   c.field("sceneToLoad", &loadScene::sceneToLoad, {.meaning = engine::FieldMeaning::SceneName});
+//
 // A class registered this way can be created by name (ClassRegistry::find). The engine's own
 // behaviours are also listed in BuiltinClasses.cpp, so that they are linked into every program.
 #include "engine/Behaviour.h"
@@ -29,9 +33,23 @@
 
 namespace engine {
 
+// What the level loader checks about a field beyond its type.
+enum class FieldMeaning {
+    Plain,
+    SceneName, // a string naming a scene of the level (empty for none)
+};
+
+struct FieldOptions {
+    // For a list of object references: the objects must have distinct names, because their
+    // copies are found by name. The noun names them in messages ("step-template").
+    const char* uniqueNames = nullptr;
+    FieldMeaning meaning = FieldMeaning::Plain;
+};
+
 struct FieldInfo {
     std::string name;
     std::string typeName;
+    FieldOptions options;
     std::function<void(Behaviour& dst, const Behaviour& src)> copy;
     std::function<void(Behaviour&, const RefRemap&)> remap; // empty when the type holds no references
     std::function<std::string(const Behaviour&)> show;
@@ -110,10 +128,11 @@ template <class T> class ClassBuilder {
 public:
     explicit ClassBuilder(ClassInfo& info) : m_info(info) {}
 
-    template <class M> ClassBuilder& field(std::string name, M T::*member) {
+    template <class M> ClassBuilder& field(std::string name, M T::*member, FieldOptions options = {}) {
         FieldInfo f;
         f.name = std::move(name);
         f.typeName = FieldTraits<M>::typeName();
+        f.options = options;
         f.copy = [member](Behaviour& d, const Behaviour& s) {
             static_cast<T&>(d).*member = static_cast<const T&>(s).*member;
         };

@@ -1,11 +1,15 @@
 #include "engine/Fields.h"
 
+#include "engine/Behaviour.h"
+#include "engine/ClassInfo.h"
 #include "engine/Object.h"
 #include "engine/Value.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <glm/gtc/quaternion.hpp>
+
+#include <charconv>
+#include <cmath>
+#include <limits>
 
 namespace engine {
 
@@ -14,23 +18,40 @@ const char* valueTypeName(const Value& v) {
     return names[v.index()];
 }
 
+std::string ContentError::text() const {
+    std::string out = at.file;
+    if (at.line > 0) out += fmt::format(":{}:{}", at.line, at.column);
+    for (const std::string* part : {&object, &field, &message})
+        if (!part->empty()) out += (out.empty() ? "" : ": ") + *part;
+    return out;
+}
+
+void FieldErrors::add(SourceLocation at, std::string message) {
+    errors.push_back({std::move(at), object, field, std::move(message)});
+}
+
+void FieldErrors::add(const FieldSource& at, std::string message) { add(at.where(), std::move(message)); }
+
 namespace detail {
 
 void wrongType(const FieldSource& s, const std::string& expected, FieldErrors& e) {
-    std::string got = s.kind() == FieldSource::Kind::Scalar ? "\"" + s.scalar() + "\""
+    std::string got = s.kind() == FieldSource::Kind::Scalar ? quote(s.scalar())
                       : s.kind() == FieldSource::Kind::Sequence ? "a list"
                       : s.kind() == FieldSource::Kind::Map      ? "a map"
                                                                 : "nothing";
-    e.add(s.where() + ": expected " + expected + ", got " + got);
+    e.add(s, "expected " + expected + ", got " + got);
 }
 
+// Locale-independent, and only finite values: an authored "nan" or "1e999" is a mistake.
 bool readFloat(const FieldSource& s, double& out, FieldErrors& e) {
     if (s.kind() == FieldSource::Kind::Scalar) {
         std::string t = s.scalar();
-        char* end = nullptr;
-        errno = 0;
-        double v = std::strtod(t.c_str(), &end);
-        if (!t.empty() && end && *end == '\0' && errno == 0) {
+        const char* b = t.data();
+        const char* end = t.data() + t.size();
+        if (b != end && *b == '+') ++b;
+        double v = 0;
+        auto [p, ec] = std::from_chars(b, end, v);
+        if (b != end && ec == std::errc() && p == end && std::isfinite(v)) {
             out = v;
             return true;
         }
@@ -39,14 +60,51 @@ bool readFloat(const FieldSource& s, double& out, FieldErrors& e) {
     return false;
 }
 
-bool readInt(const FieldSource& s, long long& out, FieldErrors& e) {
+bool readInt(const FieldSource& s, long long& out, long long min, long long max, FieldErrors& e) {
     if (s.kind() == FieldSource::Kind::Scalar) {
         std::string t = s.scalar();
-        auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), out);
-        if (ec == std::errc() && p == t.data() + t.size() && !t.empty()) return true;
+        const char* b = t.data();
+        const char* end = t.data() + t.size();
+        if (b != end && *b == '+') ++b;
+        long long v = 0;
+        auto [p, ec] = std::from_chars(b, end, v);
+        if (b != end && ec == std::errc() && p == end && v >= min && v <= max) {
+            out = v;
+            return true;
+        }
+        if (b != end && p == end && (ec == std::errc::result_out_of_range || ec == std::errc())) {
+            wrongType(s, fmt::format("a whole number from {} to {}", min, max), e);
+            return false;
+        }
     }
     wrongType(s, "a whole number", e);
     return false;
+}
+
+std::string quote(std::string_view text) {
+    constexpr std::size_t longest = 60;
+    std::string out = "\"";
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (i == longest) {
+            out += "...";
+            break;
+        }
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '"' || c == '\\')
+            out += fmt::format("\\{}", static_cast<char>(c));
+        else if (c == '\n')
+            out += "\\n";
+        else if (c < 0x20 || c == 0x7f)
+            out += fmt::format("\\x{:02x}", c);
+        else
+            out += static_cast<char>(c);
+    }
+    return out + "\"";
+}
+
+std::string showBehaviour(const BehaviourId& id) {
+    Behaviour* b = resolveBehaviour(id);
+    return b ? fmt::format("{} ({})", b->gameObject().path(), b->classInfo().name) : "none";
 }
 
 bool readBool(const FieldSource& s, bool& out, FieldErrors& e) {
@@ -72,7 +130,12 @@ bool readFloats(const FieldSource& s, float* out, std::size_t n, const char* wha
     }
     for (std::size_t i = 0; i < n; ++i) {
         double d = 0;
-        if (!readFloat(*s.item(i), d, e)) return false;
+        auto item = s.item(i);
+        if (!readFloat(*item, d, e)) return false;
+        if (!(std::abs(d) <= static_cast<double>(std::numeric_limits<float>::max()))) {
+            wrongType(*item, "a number within range", e);
+            return false;
+        }
         out[i] = static_cast<float>(d);
     }
     return true;

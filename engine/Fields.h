@@ -12,7 +12,9 @@
 #include <glm/vec4.hpp>
 
 #include <charconv>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -20,7 +22,9 @@
 
 namespace engine {
 
+class Behaviour;
 class ClassInfo;
+class FieldSource;
 
 // Maps references into a copied subtree onto the copy; anything else maps to itself.
 struct RefRemap {
@@ -28,9 +32,32 @@ struct RefRemap {
     std::function<BehaviourId(BehaviourId)> behaviour;
 };
 
+// Where an authored value stands in its file; lines and columns count from 1 (0: unknown).
+struct SourceLocation {
+    std::string file;
+    int line = 0;
+    int column = 0;
+};
+
+// One problem in authored content. Reads "file:line:col: object path: field: message", with
+// the parts that do not apply left out.
+struct ContentError {
+    SourceLocation at;
+    std::string object; // path of the object concerned
+    std::string field;  // "class.field", or the key concerned
+    std::string message;
+    std::string text() const;
+};
+
+// Collects the errors of reading fields. The reader sets `object` and `field` before each
+// field, and every error added carries them.
 struct FieldErrors {
-    std::vector<std::string> messages;
-    void add(std::string message) { messages.push_back(std::move(message)); }
+    std::string object;
+    std::string field;
+    std::vector<ContentError> errors;
+    void add(const FieldSource& at, std::string message);
+    void add(SourceLocation at, std::string message);
+    bool empty() const { return errors.empty(); }
 };
 
 // An authored value as the level loader sees it, independent of the file format.
@@ -43,13 +70,15 @@ public:
     virtual std::size_t size() const = 0;
     virtual std::unique_ptr<FieldSource> item(std::size_t i) const = 0;
     virtual std::unique_ptr<FieldSource> member(std::string_view key) const = 0; // null when absent
-    // "file:line:col" of the value, for messages.
-    virtual std::string where() const = 0;
-    // References: the loader resolves them once the whole scene exists and then calls
-    // `assign`; a dangling one is reported by the loader.
-    virtual void object(std::function<void(ObjectId)> assign) const = 0;
-    virtual void behaviour(std::string_view className, std::function<void(BehaviourId)> assign) const = 0;
-    virtual std::shared_ptr<const Asset> asset(std::string_view assetType) const = 0;
+    virtual SourceLocation where() const = 0;
+    // References: the source resolves them once the whole scene exists and then calls
+    // `assign`; a dangling one is reported by the source, to `errors`. `isA` tells whether a
+    // behaviour is of the wanted class (or derives from it).
+    virtual void object(std::function<void(ObjectId)> assign, FieldErrors& errors) const = 0;
+    virtual void behaviour(std::string_view className, std::function<bool(const Behaviour&)> isA,
+                           std::function<void(BehaviourId)> assign, FieldErrors& errors) const = 0;
+    // The asset with the id this value names, of type `assetType`; null (reported) otherwise.
+    virtual std::shared_ptr<const Asset> asset(std::string_view assetType, FieldErrors& errors) const = 0;
 };
 
 // Enumerations used as authored fields may specialise this to give their value names.
@@ -59,10 +88,13 @@ template <class E> struct EnumNames {
 
 namespace detail {
 bool readFloat(const FieldSource& s, double& out, FieldErrors& e);
-bool readInt(const FieldSource& s, long long& out, FieldErrors& e);
+bool readInt(const FieldSource& s, long long& out, long long min, long long max, FieldErrors& e);
 bool readBool(const FieldSource& s, bool& out, FieldErrors& e);
 bool readFloats(const FieldSource& s, float* out, std::size_t n, const char* what, FieldErrors& e);
 void wrongType(const FieldSource& s, const std::string& expected, FieldErrors& e);
+std::string showBehaviour(const BehaviourId& id);
+// Authored text in double quotes for a message: control characters escaped, long text cut.
+std::string quote(std::string_view text);
 } // namespace detail
 
 template <class M, class = void> struct FieldTraits; // unsupported field type: no definition
@@ -81,7 +113,11 @@ struct FieldTraits<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<
     static std::string show(I v) { return std::to_string(v); }
     static bool read(I& v, const FieldSource& s, FieldErrors& e) {
         long long x = 0;
-        if (!detail::readInt(s, x, e)) return false;
+        using L = std::numeric_limits<I>;
+        constexpr long long max = L::max() > std::numeric_limits<long long>::max()
+                                      ? std::numeric_limits<long long>::max()
+                                      : static_cast<long long>(L::max());
+        if (!detail::readInt(s, x, static_cast<long long>(L::min()), max, e)) return false;
         v = static_cast<I>(x);
         return true;
     }
@@ -94,6 +130,10 @@ template <class F> struct FieldTraits<F, std::enable_if_t<std::is_floating_point
     static bool read(F& v, const FieldSource& s, FieldErrors& e) {
         double x = 0;
         if (!detail::readFloat(s, x, e)) return false;
+        if (!(std::abs(x) <= static_cast<double>(std::numeric_limits<F>::max()))) {
+            detail::wrongType(s, "a number within range", e);
+            return false;
+        }
         v = static_cast<F>(x);
         return true;
     }
@@ -107,17 +147,38 @@ template <class E> struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
             if (x == v) return n;
         return std::to_string(static_cast<long long>(v));
     }
+    // A value name, or its number; an enumeration with names accepts only the listed values.
     static bool read(E& v, const FieldSource& s, FieldErrors& e) {
+        const auto names = EnumNames<E>::names();
         if (s.kind() == FieldSource::Kind::Scalar) {
             auto text = s.scalar();
-            for (auto& [n, x] : EnumNames<E>::names())
+            for (auto& [n, x] : names)
                 if (text == n) {
                     v = x;
                     return true;
                 }
+            if (!names.empty()) {
+                long long x = 0;
+                auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), x);
+                if (ec == std::errc() && p == text.data() + text.size())
+                    for (auto& [n, y] : names)
+                        if (static_cast<long long>(y) == x) {
+                            v = y;
+                            return true;
+                        }
+            }
         }
+        if (!names.empty()) {
+            std::string expected = "one of";
+            for (std::size_t i = 0; i < names.size(); ++i) expected += (i ? ", " : " ") + std::string(names[i].first);
+            detail::wrongType(s, expected, e);
+            return false;
+        }
+        using U = std::underlying_type_t<E>;
         long long x = 0;
-        if (!detail::readInt(s, x, e)) return false;
+        if (!detail::readInt(s, x, static_cast<long long>(std::numeric_limits<U>::min()),
+                             static_cast<long long>(std::numeric_limits<U>::max()), e))
+            return false;
         v = static_cast<E>(x);
         return true;
     }
@@ -173,10 +234,11 @@ template <> struct FieldTraits<ObjectRef> {
     static std::string typeName() { return "object"; }
     static void remap(ObjectRef& r, const RefRemap& m) { r = ObjectRef(m.object(r.id())); }
     static std::string show(const ObjectRef& r);
-    static bool read(ObjectRef& r, const FieldSource& s, FieldErrors&) {
+    // Authored as the path of an object in the same scene ("Door/Handle"); empty for none.
+    static bool read(ObjectRef& r, const FieldSource& s, FieldErrors& e) {
         r = ObjectRef();
         if (s.kind() == FieldSource::Kind::Null) return true;
-        s.object([&r](ObjectId id) { r = ObjectRef(id); });
+        s.object([&r](ObjectId id) { r = ObjectRef(id); }, e);
         return true;
     }
 };
@@ -185,11 +247,14 @@ template <class T> struct FieldTraits<Ref<T>> {
     static constexpr bool hasRefs = true;
     static std::string typeName() { return "reference"; }
     static void remap(Ref<T>& r, const RefRemap& m) { r.setId(m.behaviour(r.id())); }
-    static std::string show(const Ref<T>& r) { return r ? fmt::format("<{}>", r.id().uid) : "none"; }
-    static bool read(Ref<T>& r, const FieldSource& s, FieldErrors&) {
+    static std::string show(const Ref<T>& r) { return detail::showBehaviour(r.id()); }
+    // Authored as the path of an object that has a behaviour of class T (the first one).
+    static bool read(Ref<T>& r, const FieldSource& s, FieldErrors& e) {
         r = Ref<T>();
         if (s.kind() == FieldSource::Kind::Null) return true;
-        s.behaviour(T::staticClassInfo().name, [&r](BehaviourId id) { r.setId(id); });
+        s.behaviour(
+            T::staticClassInfo().name, [](const Behaviour& b) { return dynamic_cast<const T*>(&b) != nullptr; },
+            [&r](BehaviourId id) { r.setId(id); }, e);
         return true;
     }
 };
@@ -198,10 +263,11 @@ template <class A> struct FieldTraits<std::shared_ptr<const A>, std::enable_if_t
     static constexpr bool hasRefs = false;
     static std::string typeName() { return "asset"; }
     static std::string show(const std::shared_ptr<const A>& a) { return a ? a->id : "none"; }
+    // Authored as the asset's id.
     static bool read(std::shared_ptr<const A>& a, const FieldSource& s, FieldErrors& e) {
         a.reset();
         if (s.kind() == FieldSource::Kind::Null) return true;
-        auto found = s.asset(A::assetType);
+        auto found = s.asset(A::assetType, e);
         if (!found) return false; // the source reported why
         a = std::dynamic_pointer_cast<const A>(found);
         if (!a) {

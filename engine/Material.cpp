@@ -1,13 +1,12 @@
 #include "engine/Material.h"
 
-#include "engine/AssetTypes.h"
+#include "engine/AssetInfo.h"
 #include "engine/World.h"
 
 namespace engine {
 
 ENGINE_REGISTER(Skybox)
-ENGINE_REGISTER_ASSET(Texture)
-ENGINE_REGISTER_ASSET(Material)
+ENGINE_REGISTER_ASSET(Material, "floats", "colors", "textures", "color", "texture")
 
 float Material::getFloat(std::string_view name) const {
     auto it = m_floats.find(name);
@@ -36,7 +35,8 @@ void Material::setTexture(std::string_view name, TextureRef texture) {
 
 namespace {
 // Reads a list of {name, value} entries and hands each to `set`.
-template <class V, class Set> bool readProperties(const FieldSource& s, std::string_view key, FieldErrors& e, Set set) {
+template <class V, class Set>
+bool readProperties(const FieldSource& s, std::string_view key, FieldErrors& e, Set set) {
     auto list = s.member(key);
     if (!list || list->kind() == FieldSource::Kind::Null) return true;
     if (list->kind() != FieldSource::Kind::Sequence) {
@@ -64,19 +64,23 @@ template <class V, class Set> bool readProperties(const FieldSource& s, std::str
 }
 } // namespace
 
-std::shared_ptr<Texture> Texture::read(const FieldSource& s, FieldErrors& e) {
-    auto t = std::make_shared<Texture>();
-    bool ok = detail::readMember(s, "file", t->file, e) && detail::readMember(s, "width", t->width, e) &&
-              detail::readMember(s, "height", t->height, e);
-    return ok ? t : nullptr;
-}
-
 std::shared_ptr<Material> Material::read(const FieldSource& s, FieldErrors& e) {
     auto m = std::make_shared<Material>();
-    bool ok = readProperties<float>(s, "floats", e, [&](const std::string& n, float v) { m->setFloat(n, v); });
-    ok = readProperties<glm::vec4>(s, "colors", e, [&](const std::string& n, glm::vec4 v) { m->setColor(n, v); }) && ok;
-    ok = readProperties<TextureRef>(s, "textures", e, [&](const std::string& n, TextureRef t) { m->setTexture(n, t); }) &&
-         ok;
+    using N = const std::string&;
+    bool ok = readProperties<float>(s, "floats", e, [&](N n, float v) { m->setFloat(n, v); });
+    ok = readProperties<glm::vec4>(s, "colors", e, [&](N n, glm::vec4 v) { m->setColor(n, v); }) && ok;
+    ok = readProperties<TextureRef>(s, "textures", e, [&](N n, TextureRef t) { m->setTexture(n, t); }) && ok;
+    // Shorthands for the two properties nearly every material has.
+    glm::vec4 color(0);
+    if (s.member("color")) {
+        ok = detail::readMember(s, "color", color, e) && ok;
+        m->setColor(color);
+    }
+    TextureRef texture;
+    if (s.member("texture")) {
+        ok = detail::readMember(s, "texture", texture, e) && ok;
+        m->setMainTexture(texture);
+    }
     return ok ? m : nullptr;
 }
 

@@ -11,6 +11,8 @@
 //   floats:   [{name: _Rotation, value: 0}]
 //   colors:   [{name: _Color, value: [1, 1, 1, 1]}]
 //   textures: [{name: _MainTex, value: <texture id>}]
+//   color: [1, 1, 1, 1]     # shorthand for the colour _Color
+//   texture: <texture id>   # shorthand for the texture _MainTex
 //
 // The sky material is the world's (World::skyMaterial); a Skybox behaviour in a scene sets it.
 #include "engine/Assets.h"
@@ -34,7 +36,6 @@ struct Texture : Asset {
     std::string file;
     int width = 0;
     int height = 0;
-    static std::shared_ptr<Texture> read(const FieldSource& s, FieldErrors& e);
 };
 using TextureRef = std::shared_ptr<const Texture>;
 

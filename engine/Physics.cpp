@@ -299,7 +299,8 @@ std::vector<RaycastHit> ColliderPhysics::raycastAll(const Ray& in, float maxDist
         if (!t || *t > maxDistance) continue;
         hits.push_back({c, ray.point(*t), normal, *t});
     }
-    std::stable_sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+    std::stable_sort(hits.begin(), hits.end(),
+                     [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
     return hits;
 }
 
@@ -326,6 +327,10 @@ void ColliderPhysics::step(World& world) {
     };
     std::vector<Entry> entries;
     std::set<std::pair<std::uint64_t, std::uint64_t>> now;
+    if (std::none_of(m_colliders.begin(), m_colliders.end(), [](Collider* c) { return c->isTrigger; })) {
+        m_contacts.clear();
+        return;
+    }
     std::vector<WorldShape> shapes;
     shapes.reserve(m_colliders.size());
     for (Collider* c : m_colliders) shapes.push_back(c->worldShape());

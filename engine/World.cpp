@@ -203,7 +203,7 @@ void World::objectRetagged(Object& o, const std::string& oldTag) {
 }
 
 Object* World::find(std::string_view name) const {
-    auto it = m_byName.find(std::string(name));
+    auto it = m_byName.find(name);
     if (it == m_byName.end()) return nullptr;
     for (Object* o : it->second)
         if (o->m_activeInHierarchy) return o;
@@ -211,7 +211,7 @@ Object* World::find(std::string_view name) const {
 }
 
 Object* World::findWithTag(std::string_view tag) const {
-    auto it = m_byTag.find(std::string(tag));
+    auto it = m_byTag.find(tag);
     if (it == m_byTag.end()) return nullptr;
     for (Object* o : it->second)
         if (o->m_activeInHierarchy) return o;
@@ -220,7 +220,7 @@ Object* World::findWithTag(std::string_view tag) const {
 
 std::vector<Object*> World::findAllWithTag(std::string_view tag) const {
     std::vector<Object*> out;
-    auto it = m_byTag.find(std::string(tag));
+    auto it = m_byTag.find(tag);
     if (it == m_byTag.end()) return out;
     for (Object* o : it->second)
         if (o->m_activeInHierarchy) out.push_back(o);
@@ -228,7 +228,7 @@ std::vector<Object*> World::findAllWithTag(std::string_view tag) const {
 }
 
 std::vector<Object*> World::findAllNamed(std::string_view name) const {
-    auto it = m_byName.find(std::string(name));
+    auto it = m_byName.find(name);
     return it == m_byName.end() ? std::vector<Object*>{} : it->second;
 }
 
@@ -257,13 +257,35 @@ void World::endConstruction() {
     if (--m_constructionDepth > 0) return;
     auto held = std::move(m_held);
     m_held.clear();
+    // Everything released together counts as active before the first hook runs, so that an awake
+    // finds the objects built with it by name or tag, whichever was created first.
+    std::vector<ObjectId> released;
     for (ObjectId id : held)
-        if (Object* o = resolve(id)) release(*o);
+        if (Object* o = resolve(id)) {
+            o->m_held = false;
+            markActive(*o);
+            released.push_back(id);
+        }
+    for (ObjectId id : released)
+        if (Object* o = resolve(id)) deliverEnableHooks(*o);
 }
 
-void World::release(Object& root) {
-    root.m_held = false;
-    refreshActive(root);
+void World::markActive(Object& o) {
+    o.m_activeInHierarchy = o.m_activeSelf && !o.m_held && !o.m_destroying && !m_shutDown &&
+                            (!o.m_parent || o.m_parent->m_activeInHierarchy);
+    for (Object* c : o.m_children) markActive(*c);
+}
+
+void World::deliverEnableHooks(Object& o) {
+    // Hooks may switch objects off, on or around; follow the current state, and the guards in
+    // enableHooks keep anything from hearing awake or onEnable twice.
+    if (!o.m_activeInHierarchy) return;
+    const std::size_t count = o.m_components.size();
+    for (std::size_t i = 0; i < count && i < o.m_components.size(); ++i)
+        if (o.m_activeInHierarchy) enableHooks(*o.m_components[i]);
+    auto children = o.m_children;
+    for (Object* c : children)
+        if (c->m_parent == &o && resolve(c->id()) == c) deliverEnableHooks(*c);
 }
 
 void World::refreshActive(Object& o) {

@@ -107,7 +107,8 @@ public:
     void dontDestroyOnLoad(Object& object);
 
     // While a Construction is open, new root objects are held: they and their subtrees stay
-    // inactive until the outermost Construction closes, then come alive in creation order.
+    // inactive until the outermost Construction closes, then all count as active at once and
+    // their hooks run in creation order (so an awake finds objects created after its own).
     // Scene builds run inside one; code that builds several objects should open one too.
     class Construction {
     public:
@@ -195,7 +196,8 @@ private:
 
     Object& newObject(std::string name, Object* parent);
     void endConstruction();
-    void release(Object& root);
+    void markActive(Object& object);
+    void deliverEnableHooks(Object& object);
     void setActiveState(Object& object, bool active);
     void enableHooks(Behaviour& b);
     void disableHooks(Behaviour& b);
@@ -222,8 +224,14 @@ private:
     std::vector<std::uint32_t> m_free;
     std::size_t m_liveObjects = 0;
     std::vector<Object*> m_roots;
-    std::unordered_map<std::string, std::vector<Object*>> m_byName;
-    std::unordered_map<std::string, std::vector<Object*>> m_byTag;
+    // Looked up by string_view without building a string.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+    };
+    using Index = std::unordered_map<std::string, std::vector<Object*>, NameHash, std::equal_to<>>;
+    Index m_byName;
+    Index m_byTag;
     std::uint64_t m_nextUid = 1;
     std::uint64_t m_nextCreationSerial = 1;
 

@@ -1,28 +1,41 @@
 #include "Runner.h"
 
+#include "InputScript.h"
+
 #include "engine/Engine.h"
-#include "sample/SampleLevel.h"
+#include "engine/level/Level.h"
+
+#include <cmath>
 
 namespace play {
 
-long run(const RunOptions& options) {
+RunResult run(const engine::Level& level, const RunOptions& options) {
     engine::resetRun();
     auto& world = engine::world();
     if (options.onLog) world.log().setListener(options.onLog);
+    if (options.onTranscript) world.transcript().setListener(options.onTranscript);
     world.services().reachability = std::make_unique<engine::HttpReachability>(options.reachabilityUrl);
 
-    sample::addScenes(world);
-    world.loadSceneNow(sample::firstScene);
+    level.install(world);
+    world.loadSceneNow(level.firstScene());
 
+    RunResult result;
     const long frames = options.seconds > 0 ? std::lround(options.seconds / options.delta) : -1;
-    long n = 0;
-    for (; (frames < 0 || n < frames) && !world.quitRequested(); ++n) {
+    while (frames < 0 || result.frames < frames) {
+        if (options.stop && options.stop->load()) break;
         // A network answer takes no simulated time: wait for it before the next frame.
         world.services().reachability->waitForResult();
+        if (options.script) options.script->beforeFrame(world);
+        if (world.quitRequested()) break;
         world.step(options.delta);
+        ++result.frames;
+        if (world.quitRequested()) break;
     }
+    result.quit = world.quitRequested();
     world.shutdown();
-    return n;
+    world.log().setListener(nullptr);
+    world.transcript().setListener(nullptr);
+    return result;
 }
 
 } // namespace play

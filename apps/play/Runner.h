@@ -1,24 +1,36 @@
 #pragma once
-// The headless runner: plays a level from its first scene, stepping a fixed delta as fast as
-// it can, until the time is up or the program quits.
+// The headless runner: plays an installed level from its first scene, stepping a fixed delta
+// as fast as it can, until the time is up, the program quits or the caller stops it. An input
+// script, when given, acts before each frame.
+#include <atomic>
 #include <functional>
-#include <optional>
 #include <string>
 
 namespace engine {
+class Level;
 struct LogLine;
-}
+struct TranscriptLine;
+} // namespace engine
 
 namespace play {
 
+class InputScript;
+
 struct RunOptions {
-    float seconds = 30;          // simulated seconds; <= 0 runs until the program quits
-    float delta = 1.0f / 60.0f;  // seconds per frame
+    double seconds = 0;         // simulated seconds; <= 0 runs until the program quits
+    float delta = 1.0f / 60.0f; // seconds per frame
     std::string reachabilityUrl;
-    std::function<void(const engine::LogLine&)> onLog; // every engine log line, as written
+    InputScript* script = nullptr;
+    std::function<void(const engine::LogLine&)> onLog;               // every engine log line
+    std::function<void(const engine::TranscriptLine&)> onTranscript; // what the learner sees and hears
+    const std::atomic<bool>* stop = nullptr;                         // set from a signal handler
 };
 
-// Returns the number of frames run.
-long run(const RunOptions& options);
+struct RunResult {
+    long frames = 0;
+    bool quit = false; // the program asked to quit
+};
+
+RunResult run(const engine::Level& level, const RunOptions& options);
 
 } // namespace play

@@ -32,7 +32,7 @@ bool FieldTraits<MessageCall>::read(MessageCall& c, const FieldSource& s, FieldE
     auto target = s.member("target");
     auto message = s.member("message");
     if (!target || !message) {
-        e.add(s.where() + ": a message call needs both target and message");
+        e.add(s, "a message call needs both target and message");
         return false;
     }
     bool ok = FieldTraits<ObjectRef>::read(c.target, *target, e);

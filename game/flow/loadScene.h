@@ -8,7 +8,9 @@ class loadScene : public engine::Behaviour {
 public:
     std::string sceneToLoad;
 
-    static void describe(engine::ClassBuilder<loadScene>& c) { c.field("sceneToLoad", &loadScene::sceneToLoad); }
+    static void describe(engine::ClassBuilder<loadScene>& c) {
+        c.field("sceneToLoad", &loadScene::sceneToLoad, {.meaning = engine::FieldMeaning::SceneName});
+    }
     void start() override { startRoutine(LoadYourAsyncScene(sceneToLoad)); }
 
 private:

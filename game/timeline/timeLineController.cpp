@@ -34,7 +34,7 @@ void timeLineController::describe(engine::ClassBuilder<timeLineController>& c) {
         .field("timeLineSubTitle", &timeLineController::timeLineSubTitle)
         .field("jumpTo", &timeLineController::jumpTo)
         .field("startAt", &timeLineController::startAt)
-        .field("timeLine", &timeLineController::timeLine)
+        .field("timeLine", &timeLineController::timeLine, {.uniqueNames = "step-template"})
         .field("TaskList", &timeLineController::TaskList)
         .field("timeDelayBetweenScenes", &timeLineController::timeDelayBetweenScenes);
 }
@@ -89,6 +89,7 @@ void timeLineController::showScene() {
     copy.setName(tmpl->name());
     copy.setActive(true);
     w.log().infof(">>> Scene: *{}* added to Timeline at {}", tmpl->name(), currentScene);
+    w.transcript().add("step", tmpl->name());
 }
 
 void timeLineController::addSpeech(const std::string& nm, const std::string& /*mess*/) {

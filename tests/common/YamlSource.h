@@ -39,15 +39,22 @@ public:
         if (!m) return nullptr;
         return std::make_unique<YamlSource>(m, m_assets);
     }
-    std::string where() const override {
+    engine::SourceLocation where() const override {
         auto mark = m_node.Mark();
-        return "test.yaml:" + std::to_string(mark.line + 1) + ":" + std::to_string(mark.column + 1);
+        return {"test.yaml", mark.line + 1, mark.column + 1};
     }
-    void object(std::function<void(engine::ObjectId)>) const override {}
-    void behaviour(std::string_view, std::function<void(engine::BehaviourId)>) const override {}
-    std::shared_ptr<const engine::Asset> asset(std::string_view) const override {
+    void object(std::function<void(engine::ObjectId)>, engine::FieldErrors& errors) const override {
+        errors.add(*this, "object references are not supported here");
+    }
+    void behaviour(std::string_view, std::function<bool(const engine::Behaviour&)>,
+                   std::function<void(engine::BehaviourId)>, engine::FieldErrors& errors) const override {
+        errors.add(*this, "behaviour references are not supported here");
+    }
+    std::shared_ptr<const engine::Asset> asset(std::string_view, engine::FieldErrors& errors) const override {
         auto it = m_assets->find(scalar());
-        return it == m_assets->end() ? nullptr : it->second;
+        if (it != m_assets->end()) return it->second;
+        errors.add(*this, "no asset " + scalar());
+        return nullptr;
     }
 
 private:

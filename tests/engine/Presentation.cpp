@@ -1,7 +1,7 @@
 // Outlines, materials and the sky, and the VR pointers.
 #include "common/Fixture.h"
 #include "common/YamlSource.h"
-#include "engine/AssetTypes.h"
+#include "engine/AssetInfo.h"
 #include "engine/Material.h"
 #include "engine/Outline.h"
 #include "engine/VrInput.h"
@@ -43,7 +43,7 @@ textures: [{name: _MainTex, value: wood}]
 )",
                                  {{"wood", tex}});
     FieldErrors errors;
-    auto asset = (*AssetTypes::find("material"))(src, errors);
+    auto asset = readAsset("material", src, errors);
     auto m = std::dynamic_pointer_cast<Material>(asset);
     ASSERT_TRUE(m);
     EXPECT_EQ(m->getFloat("_Rotation"), 2.5f);
@@ -60,9 +60,15 @@ textures: [{name: _MainTex, value: wood}]
     world().skyMaterial->setFloat("_Rotation", 5);
     EXPECT_EQ(m->getFloat("_Rotation"), 5); // one shared material
 
+    auto shorthand = YamlSource::parse("{color: [0, 1, 0, 1], texture: wood}", {{"wood", tex}});
+    auto plain = Material::read(shorthand, errors);
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->getColor("_Color"), glm::vec4(0, 1, 0, 1));
+    EXPECT_EQ(plain->getTexture("_MainTex"), tex);
+
     auto bad = YamlSource::parse("floats: [{name: _Rotation, value: fast}]");
     EXPECT_FALSE(Material::read(bad, errors));
-    EXPECT_FALSE(errors.messages.empty());
+    EXPECT_FALSE(errors.empty());
 }
 
 TEST_F(PresentationTest, PointersReportWhatTheirRayHitsWhileEnabled) {

@@ -208,7 +208,7 @@ TEST_F(FlowTest, EndGameStoresResultsOnlyForLoggedInLearnersAndOnlineGuests) {
         dataControl::connectionState = state;
         world().createObject("End").addComponent<endGame>();
         step();
-        EXPECT_TRUE(log().hasLine("gameController.endGame"));
+        EXPECT_TRUE(log().contains("gameController.endGame"));
         EXPECT_EQ(log().hasLine("dataControl.saveResults"), state > 0) << state;
     }
 }

@@ -132,21 +132,21 @@ TEST_F(HintTest, TheHintBoxSlidesInHalfASecondAfterThePanelIsActivated) {
     h.hint->setActive(true);
     advance(0.4f);
     EXPECT_FALSE(box().getBool("visible"));
-    EXPECT_EQ(log().count("audioManager.slide"), 0u);
+    EXPECT_EQ(h.sounds->count("slide"), 0u);
     advance(0.2f);
     EXPECT_TRUE(box().getBool("visible"));
-    EXPECT_EQ(log().count("audioManager.slide"), 1u);
+    EXPECT_EQ(h.sounds->count("slide"), 1u);
 }
 
 TEST_F(HintTest, ReactivatingAnActivePanelDoesNotReplayTheDelayedShow) {
     make();
     advance(1);
-    std::size_t slides = log().count("audioManager.slide");
+    std::size_t slides = h.sounds->count("slide");
     uiController::showHint("Try the door");
     uiController::hintAgain();
     EXPECT_TRUE(box().getBool("visible"));
     advance(1);
-    EXPECT_EQ(log().count("audioManager.slide"), slides);
+    EXPECT_EQ(h.sounds->count("slide"), slides);
     EXPECT_EQ(h.controller->hintText->text, "Try the door");
 }
 

@@ -2,7 +2,9 @@
 // A HUD as a level authors it: the canvas with the HUD controller, the fader, every panel with
 // its animated child, the prompt's buttons bound to the controller, the hint and help panels,
 // and an event system. Built in one construction, so the hooks see it complete.
+#include "characters/audioManager.h"
 #include "engine/Animator.h"
+#include "engine/Audio.h"
 #include "engine/Engine.h"
 #include "engine/ui/Ui.h"
 #include "hud/documentController.h"
@@ -12,6 +14,7 @@
 #include "hud/uiController.h"
 #include "phone/chatController.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -21,7 +24,17 @@ using engine::Object;
 using engine::World;
 namespace ui = engine::ui;
 
+// The interface sounds played, as "prompt", "slide", ...
+struct HeardSounds : engine::AudioOutput {
+    std::vector<std::string> heard;
+    void played(const engine::AudioSource&, const engine::AudioClip& c, bool) override { heard.push_back(c.id); }
+    std::size_t count(const std::string& id) const {
+        return static_cast<std::size_t>(std::count(heard.begin(), heard.end(), id));
+    }
+};
+
 struct Hud {
+    HeardSounds* sounds = nullptr;
     Object* canvas = nullptr;
     uiController* controller = nullptr;
     Object* message = nullptr;
@@ -105,6 +118,20 @@ inline Hud build(World& w, const std::vector<std::string>& topics = {"start", "D
     Hud h;
     World::Construction scope(w);
     if (!ui::EventSystem::current() && w.findAllNamed("EventSystem").empty()) ui::createEventSystem(w);
+    if (!audioManager::instance && w.findAllNamed("AudioManager").empty()) {
+        auto out = std::make_unique<HeardSounds>();
+        h.sounds = out.get();
+        w.services().audio = std::move(out);
+        auto& sounds = w.createObject("AudioManager").addComponent<audioManager>();
+        auto clip = [](const char* id) {
+            auto c = std::make_shared<engine::AudioClip>();
+            c->id = id;
+            c->length = 0.3f;
+            return engine::ClipRef(c);
+        };
+        sounds.promptSound = clip("prompt");
+        sounds.slideSound = clip("slide");
+    }
     Object& c = w.createObject(canvasName);
     h.canvas = &c;
     c.addComponent<ui::Canvas>();

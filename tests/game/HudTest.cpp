@@ -175,7 +175,7 @@ TEST_F(HudTest, ShowPromptOverAnOpenPromptReplacesTheTextsAndPlaysTheSoundAgain)
     EXPECT_EQ(textOf(h.controller->promptMessage), "Watch the tutorial?");
     EXPECT_EQ(textOf(h.controller->promptYesMessage), "Sure");
     EXPECT_EQ(textOf(h.controller->promptNoMessage), "Skip");
-    EXPECT_EQ(log().count("audioManager.prompt"), 2u);
+    EXPECT_EQ(h.sounds->count("prompt"), 2u);
     EXPECT_EQ(uiController::yesPress.size(), 1u);
     EXPECT_TRUE(visible(h.prompt->child(0)));
 }

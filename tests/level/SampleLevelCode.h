@@ -1,6 +1,7 @@
 #pragma once
-// The sample level: a first scene with the connectivity check, "startup", a placeholder
-// "menu" that goes straight on to the level, a small "Area1" and an empty "titles".
+// The sample level built in code: the reference that the level-file tests compare the files
+// in levels/sample against. A first scene with the connectivity check, "startup", a
+// placeholder "menu" that goes straight on to the level, a small "Area1" and an empty "titles".
 #include "engine/World.h"
 
 namespace sample {

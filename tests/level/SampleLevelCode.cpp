@@ -1,4 +1,4 @@
-#include "sample/SampleLevel.h"
+#include "level/SampleLevelCode.h"
 
 #include "characters/audioManager.h"
 #include "flow/endGame.h"

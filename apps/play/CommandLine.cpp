@@ -1,0 +1,179 @@
+#include "CommandLine.h"
+
+#include "InputScript.h"
+#include "Runner.h"
+#include "Settings.h"
+
+#include "engine/Log.h"
+#include "engine/Transcript.h"
+#include "engine/level/Level.h"
+
+#include <CLI/CLI.hpp>
+#include <fmt/format.h>
+#include <fmt/ostream.h>
+#include <spdlog/cfg/env.h>
+#include <spdlog/sinks/ostream_sink.h>
+#include <spdlog/spdlog.h>
+
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+
+namespace play {
+
+namespace {
+
+const char* levelName(engine::LogLevel level) {
+    switch (level) {
+    case engine::LogLevel::Info: return "info";
+    case engine::LogLevel::Warning: return "warning";
+    case engine::LogLevel::Error: return "error";
+    }
+    return "";
+}
+
+// Engine diagnostics reach the terminal through spdlog: warnings and errors by default,
+// whatever SPDLOG_LEVEL asks for otherwise. Restores the previous logger when done.
+class TerminalLog {
+public:
+    explicit TerminalLog(std::ostream& err) : m_previous(spdlog::default_logger()) {
+        auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(err, true);
+        auto logger = std::make_shared<spdlog::logger>("engine", sink);
+        logger->set_pattern("play: %l: %v");
+        logger->set_level(spdlog::level::warn);
+        spdlog::set_default_logger(logger);
+        spdlog::cfg::load_env_levels();
+    }
+    ~TerminalLog() { spdlog::set_default_logger(m_previous); }
+    TerminalLog(const TerminalLog&) = delete;
+    TerminalLog& operator=(const TerminalLog&) = delete;
+
+private:
+    std::shared_ptr<spdlog::logger> m_previous;
+};
+
+// The level folder must hold a level file; anything else is a missing input.
+bool levelMissing(const std::string& dir, std::ostream& err) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(dir, ec)) {
+        fmt::print(err, "play: {}: no such level folder\n", dir);
+        return true;
+    }
+    if (!std::filesystem::exists(std::filesystem::path(dir) / engine::Level::levelFile, ec)) {
+        fmt::print(err, "play: {}: not a level folder (it has no {})\n", dir, engine::Level::levelFile);
+        return true;
+    }
+    return false;
+}
+
+void printErrors(const engine::ContentErrors& errors, const std::string& dir, std::ostream& err) {
+    for (auto& e : errors) fmt::print(err, "play: {}\n", e.text());
+    fmt::print(err, "play: {} error{} in {}\n", errors.size(), errors.size() == 1 ? "" : "s", dir);
+}
+
+} // namespace
+
+int commandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+                const std::atomic<bool>* stop) {
+    CLI::App app{"play: runs a level of the training game.\n\n"
+                 "Plays LEVELDIR from its first scene. stdout carries a transcript of what the learner sees "
+                 "and hears; the engine log goes to --log and, from warnings up, to stderr (SPDLOG_LEVEL "
+                 "changes that). Exit codes: 0 done, 64 usage, 65 errors in the level or the input script, "
+                 "66 missing level or script, 73 log file not writable, 78 bad settings, 130 interrupted.",
+                 "play"};
+    app.set_version_flag("--version", "play 0.1.0");
+    std::string levelDir, script, logFile, config;
+    bool headless = false, check = false;
+    double seconds = 0;
+    float delta = 1.0f / 60.0f;
+    app.add_option("LEVELDIR", levelDir, "The level folder (holding level.yaml)")->required();
+    app.add_flag("--headless", headless, "Run without a window, stepping a fixed delta as fast as possible");
+    app.add_option("--seconds", seconds, "Simulated seconds to run; 0 runs until the program quits")
+        ->capture_default_str()
+        ->check(CLI::NonNegativeNumber);
+    app.add_option("--delta", delta, "Simulated seconds per frame")->capture_default_str()->check(CLI::PositiveNumber);
+    app.add_flag("--check", check, "Check the level without running it: list every error, exit 65 if any");
+    app.add_option("--input", script, "Input script to play (format: apps/play/README.md)");
+    app.add_option("--log", logFile, "Write the whole engine log to this file");
+    app.add_option("--config", config, "Settings file (TOML) over the embedded defaults");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        int code = app.exit(e, out, err);
+        return code == 0 ? exitOk : exitUsage;
+    }
+
+    TerminalLog terminal(err);
+    if (levelMissing(levelDir, err)) return exitNoInput;
+    auto level = engine::Level::load(levelDir);
+    if (check) {
+        if (!level) {
+            printErrors(level.error(), levelDir, err);
+            return exitBadContent;
+        }
+        fmt::print(out, "{}: no errors ({} scenes, {} assets, {} content templates)\n", levelDir,
+                   level->scenes().size(), level->assetCount(), level->contentPaths().size());
+        return exitOk;
+    }
+    if (!level) {
+        printErrors(level.error(), levelDir, err);
+        return exitBadContent;
+    }
+
+    std::optional<InputScript> input;
+    if (!script.empty()) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(script, ec)) {
+            fmt::print(err, "play: {}: no such input script\n", script);
+            return exitNoInput;
+        }
+        auto parsed = InputScript::load(script);
+        if (!parsed) {
+            for (auto& e : parsed.error()) fmt::print(err, "play: {}\n", e.text());
+            return exitBadContent;
+        }
+        input = std::move(*parsed);
+    }
+
+    if (!config.empty() && !std::filesystem::is_regular_file(config)) {
+        fmt::print(err, "play: {}: no such settings file\n", config);
+        return exitNoInput;
+    }
+    auto settings = loadSettings(config.empty() ? userSettingsFile() : std::optional(config));
+    if (!settings) {
+        fmt::print(err, "play: {}\n", settings.error());
+        return exitConfig;
+    }
+
+    std::ofstream logOut;
+    if (!logFile.empty()) {
+        logOut.open(logFile, std::ios::trunc);
+        if (!logOut) {
+            fmt::print(err, "play: {}: cannot write the log file\n", logFile);
+            return exitCannotCreate;
+        }
+    }
+    if (!headless) fmt::print(err, "play: no window front end yet; running headless\n");
+
+    RunOptions options;
+    options.seconds = seconds;
+    options.delta = delta;
+    options.reachabilityUrl = settings->reachabilityUrl;
+    options.script = input ? &*input : nullptr;
+    options.stop = stop;
+    if (logOut.is_open())
+        options.onLog = [&logOut, delta](const engine::LogLine& line) {
+            fmt::print(logOut, "{:9.3f} {:<7} {}\n", static_cast<double>(line.frame) * delta, levelName(line.level),
+                       line.text);
+        };
+    options.onTranscript = [&out](const engine::TranscriptLine& line) {
+        fmt::print(out, "[{:8.3f}] {}: {}\n", line.time, line.channel, line.text);
+        out.flush();
+    };
+    run(*level, options);
+    if (input && !input->finished()) fmt::print(err, "play: {}\n", input->waiting());
+    if (stop && stop->load()) return exitInterrupted;
+    return exitOk;
+}
+
+} // namespace play

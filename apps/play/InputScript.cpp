@@ -1,0 +1,291 @@
+#include "InputScript.h"
+
+#include "engine/World.h"
+
+#include <fmt/format.h>
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+namespace play {
+
+namespace {
+
+struct Token {
+    std::string text;
+    bool quoted = false;
+};
+
+// Words and double-quoted strings (\" and \\ inside); '#' outside a string starts a comment.
+tl::expected<std::vector<Token>, std::string> tokenize(std::string_view line) {
+    std::vector<Token> out;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        char c = line[i];
+        if (c == ' ' || c == '\t' || c == '\r') {
+            ++i;
+        } else if (c == '#') {
+            break;
+        } else if (c == '"') {
+            Token t{"", true};
+            ++i;
+            bool closed = false;
+            while (i < line.size()) {
+                char d = line[i++];
+                if (d == '"') {
+                    closed = true;
+                    break;
+                }
+                if (d == '\\' && i < line.size() && (line[i] == '"' || line[i] == '\\')) d = line[i++];
+                t.text += d;
+            }
+            if (!closed) return tl::unexpected(std::string("a text in quotes is not closed"));
+            out.push_back(std::move(t));
+        } else {
+            Token t;
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' && line[i] != '"' &&
+                   line[i] != '#')
+                t.text += line[i++];
+            out.push_back(std::move(t));
+        }
+    }
+    return out;
+}
+
+std::optional<double> number(const Token& t) {
+    if (t.quoted || t.text.empty()) return std::nullopt;
+    double v = 0;
+    auto [p, ec] = std::from_chars(t.text.data(), t.text.data() + t.text.size(), v);
+    if (ec != std::errc() || p != t.text.data() + t.text.size() || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+constexpr std::array keyNames{"escape", "enter", "space", "tab",   "backspace", "delete", "up",   "down",
+                              "left",   "right", "home",  "end",   "pageup",    "pagedown", "shift", "control",
+                              "alt",    "f1",    "f2",    "f3",    "f4",        "f5",     "f6",   "f7",
+                              "f8",     "f9",    "f10",   "f11",   "f12"};
+
+const char* actionList = "press, release, click, pointer, key, type, button or quit";
+
+} // namespace
+
+bool InputScript::isKeyName(std::string_view name) {
+    if (name.size() == 1 && ((name[0] >= 'a' && name[0] <= 'z') || (name[0] >= '0' && name[0] <= '9'))) return true;
+    for (auto* k : keyNames)
+        if (name == k) return true;
+    return false;
+}
+
+tl::expected<InputScript, std::vector<ScriptError>> InputScript::parse(std::string_view text, std::string fileName) {
+    InputScript script;
+    script.m_file = std::move(fileName);
+    std::vector<ScriptError> errors;
+    double lastAt = 0;
+    int lastAtLine = 0;
+    int lineNumber = 0;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        start = end + 1;
+        ++lineNumber;
+        auto fail = [&](std::string message) { errors.push_back({script.m_file, lineNumber, std::move(message)}); };
+
+        auto tokens = tokenize(line);
+        if (!tokens) {
+            fail(tokens.error());
+            continue;
+        }
+        if (tokens->empty()) continue;
+        const auto& t = *tokens;
+        Step step;
+        step.line = lineNumber;
+        std::size_t i = 0;
+
+        // The condition.
+        if (!t[0].quoted && (t[0].text == "at" || t[0].text == "after")) {
+            auto seconds = t.size() > 1 ? number(t[1]) : std::nullopt;
+            if (!seconds || *seconds < 0) {
+                fail(t[0].text + " needs a time in seconds (a number, 0 or more)");
+                continue;
+            }
+            step.when = t[0].text == "at" ? When::At : When::After;
+            step.seconds = *seconds;
+            if (step.when == When::At) {
+                if (*seconds < lastAt) {
+                    fail(fmt::format("at {} comes after at {} on line {}: steps run in order", *seconds, lastAt,
+                                     lastAtLine));
+                    continue;
+                }
+                lastAt = *seconds;
+                lastAtLine = lineNumber;
+            }
+            i = 2;
+        } else if (!t[0].quoted && t[0].text == "when") {
+            if (t.size() < 3 || t[1].quoted || (t[1].text != "log" && t[1].text != "object") || !t[2].quoted) {
+                fail("when needs log \"TEXT\" or object \"NAME\"");
+                continue;
+            }
+            step.when = t[1].text == "log" ? When::Log : When::Object;
+            step.text = t[2].text;
+            i = 3;
+        }
+
+        // The action (none: the line only waits).
+        if (i < t.size()) {
+            const Token& verb = t[i];
+            const std::size_t rest = t.size() - i - 1;
+            auto argument = [&](const char* what) -> bool {
+                if (rest != 1 || !t[i + 1].quoted) {
+                    fail(verb.text + " needs " + what + " in double quotes");
+                    return false;
+                }
+                step.argument = t[i + 1].text;
+                return true;
+            };
+            bool ok = true;
+            if (verb.quoted) {
+                fail("expected " + std::string(actionList) + ", got a text in quotes");
+                ok = false;
+            } else if (verb.text == "press" || verb.text == "release" || verb.text == "click" || verb.text == "quit") {
+                step.action = verb.text == "press"     ? Action::Press
+                              : verb.text == "release" ? Action::Release
+                              : verb.text == "click"   ? Action::Click
+                                                       : Action::Quit;
+                if (rest != 0) {
+                    fail(verb.text + " takes nothing after it");
+                    ok = false;
+                }
+            } else if (verb.text == "pointer") {
+                if (rest == 1 && t[i + 1].quoted) {
+                    step.action = Action::PointAt;
+                    step.argument = t[i + 1].text;
+                } else if (auto x = rest == 2 ? number(t[i + 1]) : std::nullopt,
+                           y = rest == 2 ? number(t[i + 2]) : std::nullopt;
+                           x && y) {
+                    step.action = Action::PointTo;
+                    step.point = {static_cast<float>(*x), static_cast<float>(*y)};
+                } else {
+                    fail("pointer needs an object name in double quotes, or a screen point x y");
+                    ok = false;
+                }
+            } else if (verb.text == "key") {
+                step.action = Action::Key;
+                if (rest != 1 || t[i + 1].quoted || !isKeyName(t[i + 1].text)) {
+                    fail("key needs a key name: a-z, 0-9, escape, enter, space, tab, backspace, delete, up, down, "
+                         "left, right, home, end, pageup, pagedown, shift, control, alt or f1-f12");
+                    ok = false;
+                } else {
+                    step.argument = t[i + 1].text;
+                }
+            } else if (verb.text == "type") {
+                step.action = Action::Type;
+                ok = argument("the text");
+            } else if (verb.text == "button") {
+                step.action = Action::Button;
+                ok = argument("the button's object name");
+            } else {
+                fail("unknown command \"" + verb.text + "\" (expected at, after, when, " + actionList + ")");
+                ok = false;
+            }
+            if (!ok) continue;
+        }
+        script.m_steps.push_back(std::move(step));
+    }
+    if (!errors.empty()) return tl::unexpected(std::move(errors));
+    return script;
+}
+
+tl::expected<InputScript, std::vector<ScriptError>> InputScript::load(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return tl::unexpected(std::vector<ScriptError>{{file.string(), 0, "cannot read the file"}});
+    std::ostringstream text;
+    text << in.rdbuf();
+    return parse(text.str(), file.string());
+}
+
+bool InputScript::due(const Step& step, engine::World& world) {
+    const double now = world.clock().timeExact();
+    constexpr double slack = 1e-6; // frame times are sums of float deltas
+    switch (step.when) {
+    case When::Now: return true;
+    case When::At: return now + slack >= step.seconds;
+    case When::After: return now + slack >= m_lastTime + step.seconds;
+    case When::Object: return world.find(step.text) != nullptr;
+    case When::Log: {
+        auto& log = world.log();
+        std::size_t at = log.find(step.text, std::max(m_logFrom, m_logScanned));
+        if (at == std::string::npos) {
+            m_logScanned = log.lines().size();
+            return false;
+        }
+        m_logFrom = at + 1;
+        return true;
+    }
+    }
+    return false;
+}
+
+void InputScript::perform(const Step& step, engine::World& world) {
+    auto& input = world.input();
+    auto& log = world.log();
+    const std::string where = fmt::format("{}:{}", m_file, step.line);
+    auto object = [&](const char* what) -> engine::Object* {
+        engine::Object* o = world.find(step.argument);
+        if (!o) log.warningf("input script {}: no active object \"{}\" to {}", where, step.argument, what);
+        return o;
+    };
+    switch (step.action) {
+    case Action::None: break;
+    case Action::Press: input.setPrimary(true); break;
+    case Action::Release: input.setPrimary(false); break;
+    case Action::Click:
+        input.setPrimary(true);
+        input.setPrimary(false);
+        break;
+    case Action::PointAt:
+        if (engine::Object* o = object("point at")) input.setPointerTarget(o->id());
+        break;
+    case Action::PointTo: input.setPointer(step.point); break;
+    case Action::Key: input.pressKey(step.argument); break;
+    case Action::Type: input.typeText(step.argument); break;
+    case Action::Button:
+        if (engine::Object* o = object("click as a button")) input.clickUi(o->id());
+        break;
+    case Action::Quit: world.quit(); break;
+    }
+    if (step.action != Action::None) log.infof("input script {}: done", where);
+}
+
+void InputScript::beforeFrame(engine::World& world) {
+    while (m_next < m_steps.size() && !world.quitRequested()) {
+        const Step& step = m_steps[m_next];
+        if (!due(step, world)) return;
+        perform(step, world);
+        // Lines logged before a step ran (its own included) do not satisfy the next one.
+        if (step.when != When::Log || step.action != Action::None) m_logFrom = world.log().lines().size();
+        m_lastTime = world.clock().timeExact();
+        m_logScanned = 0;
+        ++m_next;
+    }
+}
+
+std::string InputScript::waiting() const {
+    if (finished()) return {};
+    const Step& s = m_steps[m_next];
+    std::string what;
+    switch (s.when) {
+    case When::Now: what = "its turn"; break;
+    case When::At: what = fmt::format("time {}", s.seconds); break;
+    case When::After: what = fmt::format("{} s after the previous step", s.seconds); break;
+    case When::Log: what = "a log line with \"" + s.text + "\""; break;
+    case When::Object: what = "an active object \"" + s.text + "\""; break;
+    }
+    return fmt::format("{}:{}: never ran: still waiting for {}", m_file, s.line, what);
+}
+
+} // namespace play

@@ -1,0 +1,74 @@
+#pragma once
+// Input scripts for headless runs: what the learner does, line by line, at a time or when
+// something appears. The format is described in README.md beside this file.
+//
+// Steps run strictly in order, each once: a step waits until its condition holds, acts, and
+// only then does the next step start waiting. Steps are run between frames (before each
+// frame's input sampling), so what a step feeds in is seen by the next frame.
+#include "engine/Input.h"
+
+#include <glm/vec2.hpp>
+#include <tl/expected.hpp>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+class World;
+}
+
+namespace play {
+
+// "file:line: message"
+struct ScriptError {
+    std::string file;
+    int line = 0;
+    std::string message;
+    std::string text() const { return file + ":" + std::to_string(line) + ": " + message; }
+};
+
+class InputScript {
+public:
+    enum class When { Now, At, After, Log, Object };
+    enum class Action { None, Press, Release, Click, PointAt, PointTo, Key, Type, Button, Quit };
+    struct Step {
+        int line = 0;
+        When when = When::Now;
+        double seconds = 0; // At: absolute time; After: delay after the previous step
+        std::string text;   // Log: text a log line contains; Object: object name
+        Action action = Action::None;
+        std::string argument; // object name, key name or text
+        glm::vec2 point{0, 0};
+    };
+
+    static tl::expected<InputScript, std::vector<ScriptError>> parse(std::string_view text, std::string fileName);
+    // Reads and parses a file; an unreadable file is an error of line 0.
+    static tl::expected<InputScript, std::vector<ScriptError>> load(const std::filesystem::path& file);
+
+    // Runs, in order, every step whose condition holds now.
+    void beforeFrame(engine::World& world);
+    bool finished() const { return m_next >= m_steps.size(); }
+    // The step waiting now, as "file:line: waiting for ...", or empty when finished.
+    std::string waiting() const;
+
+    const std::vector<Step>& steps() const { return m_steps; }
+    const std::string& fileName() const { return m_file; }
+
+    // Key names a script may press.
+    static bool isKeyName(std::string_view name);
+
+private:
+    bool due(const Step& step, engine::World& world);
+    void perform(const Step& step, engine::World& world);
+
+    std::string m_file;
+    std::vector<Step> m_steps;
+    std::size_t m_next = 0;
+    double m_lastTime = 0;
+    std::size_t m_logFrom = 0;    // log lines before this one happened before the previous step
+    std::size_t m_logScanned = 0; // lines already searched for the waiting step
+};
+
+} // namespace play

@@ -1,0 +1,59 @@
+#pragma once
+// Level files. A level is a folder: `level.yaml` names the first scene, maps each scene name
+// to its file and lists assets and content templates; each scene file lists its objects as a
+// tree, with their components' authored fields by name (levels/README.md has the format).
+//
+// Loading reads and checks everything up front and collects every error it finds, each as
+// "file:line:col: object path: field: message"; it never throws and never builds objects.
+// Installing a loaded level registers its scenes and content templates with a world: a scene
+// is built from the files read at load time each time it loads, inside the world's
+// Construction, so its hooks run only once the whole scene exists.
+#include "engine/Assets.h"
+#include "engine/Fields.h"
+
+#include <tl/expected.hpp>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class World;
+
+using ContentErrors = std::vector<ContentError>;
+
+class Level {
+public:
+    static constexpr const char* levelFile = "level.yaml";
+
+    // Reads and checks the level in `folder`. File names in messages start with `folder` as
+    // given.
+    static tl::expected<Level, ContentErrors> load(const std::filesystem::path& folder);
+    // A level of one scene ("scene") read from the text of a scene file, as if it were a file
+    // named `fileName`: its assets are its own, scene names are not checked, and file paths
+    // in assets are taken as they are.
+    static tl::expected<Level, ContentErrors> fromSceneText(std::string text, const std::string& fileName);
+
+    const std::string& firstScene() const;
+    // Scene names in the level file's order.
+    const std::vector<std::string>& scenes() const;
+    std::shared_ptr<const Asset> asset(std::string_view id) const;
+    std::size_t assetCount() const;
+    // Paths of the content templates ("help topics/Door"), sorted.
+    std::vector<std::string> contentPaths() const;
+
+    // Registers every scene with `world` (World::addScene) and every content template
+    // (World::content()). The level's data stays alive as long as the world holds them.
+    void install(World& world) const;
+
+    struct Data;
+
+private:
+    explicit Level(std::shared_ptr<const Data> data) : m_data(std::move(data)) {}
+    std::shared_ptr<const Data> m_data;
+};
+
+} // namespace engine

@@ -1,0 +1,164 @@
+// The play program's command line: options, messages on stdout and stderr, and exit codes.
+#include "CommandLine.h"
+
+#include "common/Fixture.h"
+#include "common/ScratchFolder.h"
+
+#include <fstream>
+#include <sstream>
+
+using testing_support::ScratchFolder;
+
+namespace {
+
+const std::string source = TRAINER_SOURCE_DIR;
+const std::string sample = source + "/levels/sample";
+const std::string offline = source + "/tests/play/offline.toml";
+
+struct Outcome {
+    int code;
+    std::string out, err;
+};
+
+Outcome play(std::vector<std::string> args) {
+    args.insert(args.begin(), "play");
+    std::vector<const char*> argv;
+    for (auto& a : args) argv.push_back(a.c_str());
+    std::ostringstream out, err;
+    int code = play::commandLine(static_cast<int>(argv.size()), argv.data(), out, err);
+    engine::resetRun();
+    return {code, out.str(), err.str()};
+}
+
+std::string readFile(const std::string& file) {
+    std::ifstream in(file);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(CommandLine, HelpListsEveryOptionAndExitsZero) {
+    auto r = play({"--help"});
+    EXPECT_EQ(r.code, 0);
+    for (const char* option : {"LEVELDIR", "--headless", "--seconds", "--delta", "--check", "--input", "--log",
+                               "--config", "--version", "--help"})
+        EXPECT_NE(r.out.find(option), std::string::npos) << option;
+    EXPECT_EQ(play({"--version"}).code, 0);
+}
+
+TEST(CommandLine, UsageErrorsExit64) {
+    EXPECT_EQ(play({}).code, play::exitUsage);
+    EXPECT_EQ(play({sample, "--fast"}).code, play::exitUsage);
+    EXPECT_EQ(play({sample, "--delta", "0"}).code, play::exitUsage);
+    EXPECT_EQ(play({sample, "--seconds", "-1"}).code, play::exitUsage);
+}
+
+TEST(CommandLine, MissingLevelExits66) {
+    ScratchFolder dir;
+    auto missing = play({"--check", dir.file("nowhere")});
+    EXPECT_EQ(missing.code, play::exitNoInput);
+    EXPECT_EQ(missing.err, "play: " + dir.file("nowhere") + ": no such level folder\n");
+    auto empty = play({"--check", dir.path().string()});
+    EXPECT_EQ(empty.code, play::exitNoInput);
+    EXPECT_EQ(empty.err, "play: " + dir.path().string() + ": not a level folder (it has no level.yaml)\n");
+}
+
+TEST(CommandLine, CheckPassesTheSampleLevel) {
+    auto r = play({"--check", sample});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, sample + ": no errors (5 scenes, 0 assets, 0 content templates)\n");
+    EXPECT_EQ(r.err, "");
+}
+
+TEST(CommandLine, CheckListsEveryErrorAndExits65) {
+    ScratchFolder dir;
+    dir.write("level.yaml", "firstScene: boot\nscenes:\n  boot: boot.yaml\n  menu: menu.yaml\n");
+    dir.write("boot.yaml", "objects:\n"
+                           "  - name: Door\n"
+                           "    components: [doorOpener]\n"
+                           "  - name: T\n"
+                           "    components:\n"
+                           "      - timeLineController: {timeLine: [Welcome, Welcome], startAt: first}\n");
+    auto r = play({"--check", dir.path().string()});
+    EXPECT_EQ(r.code, play::exitBadContent);
+    const std::string boot = dir.file("boot.yaml");
+    EXPECT_EQ(r.err, "play: " + dir.file("level.yaml") + ":4:9: scenes.menu: missing scene \"menu\": there is no file " +
+                         dir.file("menu.yaml") + "\n"
+                         "play: " + boot + ":3:18: Door: components: unknown component \"doorOpener\"\n"
+                         "play: " + boot + ":6:41: T: timeLineController.timeLine: dangling reference: no object "
+                         "\"Welcome\" in this scene\n"
+                         "play: " + boot + ":6:50: T: timeLineController.timeLine: dangling reference: no object "
+                         "\"Welcome\" in this scene\n"
+                         "play: " + boot + ":6:69: T: timeLineController.startAt: expected a whole number, got "
+                         "\"first\"\n"
+                         "play: 5 errors in " + dir.path().string() + "\n");
+    EXPECT_EQ(r.out, "");
+    // Running a broken level fails the same way, before anything runs.
+    auto run = play({dir.path().string(), "--headless"});
+    EXPECT_EQ(run.code, play::exitBadContent);
+    EXPECT_EQ(run.out, "");
+}
+
+TEST(CommandLine, RunPrintsTheTranscriptAndWritesTheLog) {
+    ScratchFolder dir;
+    dir.write("walk.input", "when log \"Scene: *Welcome*\" pointer \"Door\"\nafter 0.5 click\n"
+                            "when log \"Scene: *Leave*\" quit\n");
+    auto r = play({sample, "--headless", "--seconds", "60", "--config", offline, "--input", dir.file("walk.input"),
+                   "--log", dir.file("play.log")});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "[   0.000] scene: boot\n"
+                     "[   0.017] scene: startup\n"
+                     "[   1.033] scene: menu\n"
+                     "[   1.067] scene: Area1\n"
+                     "[   1.083] step: Welcome\n"
+                     "[   3.083] step: Walk to the desk\n"
+                     "[   4.100] step: Close the door\n"
+                     "[   5.117] step: Open the door\n"
+                     "[   6.133] step: Finish\n"
+                     "[   7.150] step: Leave\n");
+    EXPECT_EQ(r.err, "");
+    const std::string log = readFile(dir.file("play.log"));
+    EXPECT_NE(log.find("info    Loaded scene Area1"), std::string::npos) << log;
+    EXPECT_NE(log.find("walk.input:2: done"), std::string::npos) << log;
+}
+
+TEST(CommandLine, SecondsLimitTheRun) {
+    auto r = play({sample, "--headless", "--seconds", "2", "--config", offline});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("step: Welcome"), std::string::npos);
+    EXPECT_EQ(r.out.find("step: Walk to the desk"), std::string::npos);
+}
+
+TEST(CommandLine, ScriptProblems) {
+    ScratchFolder dir;
+    dir.write("bad.input", "at 1 press\nat 2 jump\n");
+    auto bad = play({sample, "--headless", "--input", dir.file("bad.input")});
+    EXPECT_EQ(bad.code, play::exitBadContent);
+    EXPECT_EQ(bad.err, "play: " + dir.file("bad.input") +
+                           ":2: unknown command \"jump\" (expected at, after, when, press, release, click, pointer, "
+                           "key, type, button or quit)\n");
+    auto missing = play({sample, "--headless", "--input", dir.file("none.input")});
+    EXPECT_EQ(missing.code, play::exitNoInput);
+
+    dir.write("late.input", "when object \"Nobody\" click\n");
+    auto late = play({sample, "--headless", "--seconds", "1", "--config", offline, "--input", dir.file("late.input")});
+    EXPECT_EQ(late.code, 0);
+    EXPECT_EQ(late.err, "play: " + dir.file("late.input") +
+                            ":1: never ran: still waiting for an active object \"Nobody\"\n");
+}
+
+TEST(CommandLine, LogFileThatCannotBeWrittenExits73) {
+    ScratchFolder dir;
+    auto r = play({sample, "--headless", "--seconds", "1", "--config", offline, "--log", dir.path().string()});
+    EXPECT_EQ(r.code, play::exitCannotCreate);
+}
+
+TEST(CommandLine, StopRequestEndsTheRun) {
+    std::atomic<bool> stop{true};
+    const char* argv[] = {"play", sample.c_str(), "--headless", "--config", offline.c_str()};
+    std::ostringstream out, err;
+    EXPECT_EQ(play::commandLine(5, argv, out, err, &stop), play::exitInterrupted);
+    engine::resetRun();
+}
+
+} // namespace

@@ -1,0 +1,166 @@
+// Input scripts: what each line means, when it acts, and how a wrong line is reported.
+#include "InputScript.h"
+
+#include "common/Fixture.h"
+
+using namespace engine;
+using play::InputScript;
+using testing_support::EngineTest;
+
+namespace {
+
+InputScript parse(const std::string& text) {
+    auto script = InputScript::parse(text, "test.input");
+    if (!script) {
+        ADD_FAILURE() << script.error().front().text();
+        return *InputScript::parse("", "empty.input");
+    }
+    return *script;
+}
+
+struct BadLine {
+    const char* text;
+    const char* error;
+};
+
+class ScriptErrors : public ::testing::TestWithParam<BadLine> {};
+
+TEST_P(ScriptErrors, NameFileAndLine) {
+    auto script = InputScript::parse(std::string("# a comment\n\n") + GetParam().text + "\n", "test.input");
+    ASSERT_FALSE(script);
+    ASSERT_EQ(script.error().size(), 1u);
+    EXPECT_EQ(script.error()[0].text(), GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ScriptErrors,
+    ::testing::Values(
+        BadLine{"jump", "test.input:3: unknown command \"jump\" (expected at, after, when, press, release, click, "
+                        "pointer, key, type, button or quit)"},
+        BadLine{"at soon press", "test.input:3: at needs a time in seconds (a number, 0 or more)"},
+        BadLine{"after -1 press", "test.input:3: after needs a time in seconds (a number, 0 or more)"},
+        BadLine{"when log Scene press", "test.input:3: when needs log \"TEXT\" or object \"NAME\""},
+        BadLine{"when door \"x\"", "test.input:3: when needs log \"TEXT\" or object \"NAME\""},
+        BadLine{"press now", "test.input:3: press takes nothing after it"},
+        BadLine{"pointer Door", "test.input:3: pointer needs an object name in double quotes, or a screen point x y"},
+        BadLine{"pointer 1", "test.input:3: pointer needs an object name in double quotes, or a screen point x y"},
+        BadLine{"key escpae", "test.input:3: key needs a key name: a-z, 0-9, escape, enter, space, tab, backspace, "
+                              "delete, up, down, left, right, home, end, pageup, pagedown, shift, control, alt or "
+                              "f1-f12"},
+        BadLine{"type hello", "test.input:3: type needs the text in double quotes"},
+        BadLine{"button \"OK\" \"Cancel\"", "test.input:3: button needs the button's object name in double quotes"},
+        BadLine{"type \"unclosed", "test.input:3: a text in quotes is not closed"},
+        BadLine{"at 5 press\nat 2 release", "test.input:4: at 2 comes after at 5 on line 3: steps run in order"}));
+
+TEST(InputScript, EveryErrorOfAScriptIsListed) {
+    auto script = InputScript::parse("jump\npress\nfly\n", "test.input");
+    ASSERT_FALSE(script);
+    ASSERT_EQ(script.error().size(), 2u);
+    EXPECT_EQ(script.error()[0].line, 1);
+    EXPECT_EQ(script.error()[1].line, 3);
+}
+
+TEST(InputScript, ReadsConditionsActionsQuotesAndComments) {
+    auto script = parse("at 2.5 press   # the button\n"
+                        "when log \"Scene: *Welcome*\" click\n"
+                        "when object \"Door\"\n"
+                        "pointer 120 340\n"
+                        "type \"say \\\"hi\\\" # not a comment\"\n");
+    const auto& s = script.steps();
+    ASSERT_EQ(s.size(), 5u);
+    EXPECT_EQ(s[0].when, InputScript::When::At);
+    EXPECT_EQ(s[0].seconds, 2.5);
+    EXPECT_EQ(s[0].action, InputScript::Action::Press);
+    EXPECT_EQ(s[1].when, InputScript::When::Log);
+    EXPECT_EQ(s[1].text, "Scene: *Welcome*");
+    EXPECT_EQ(s[2].when, InputScript::When::Object);
+    EXPECT_EQ(s[2].action, InputScript::Action::None);
+    EXPECT_EQ(s[3].point, glm::vec2(120, 340));
+    EXPECT_EQ(s[4].argument, "say \"hi\" # not a comment");
+    EXPECT_EQ(s[4].line, 5);
+}
+
+class ScriptPlay : public EngineTest {
+protected:
+    // Runs the script before each frame, like the runner; calls `after` after each frame.
+    template <class F> void play(InputScript& script, int frames, F after) {
+        for (int i = 0; i < frames && !world().quitRequested(); ++i) {
+            script.beforeFrame(world());
+            const float start = now();
+            step();
+            after(start);
+        }
+    }
+};
+
+TEST_F(ScriptPlay, TimesAreSimulatedSecondsAndStepsRunInOrder) {
+    auto script = parse("at 0.5 press\nafter 0.25 release\nat 0.6 key escape\n");
+    std::vector<std::string> seen;
+    play(script, 60, [&](float start) {
+        auto& in = world().input();
+        if (in.primaryDown()) seen.push_back(fmt::format("down {:.3f}", start));
+        if (in.primaryUp()) seen.push_back(fmt::format("up {:.3f}", start));
+        if (in.keyDown("escape")) seen.push_back(fmt::format("escape {:.3f}", start));
+    });
+    // "at 0.6" waits for the release before it: steps never overtake each other.
+    EXPECT_EQ(seen, (std::vector<std::string>{"down 0.500", "up 0.750", "escape 0.750"}));
+    EXPECT_TRUE(script.finished());
+}
+
+TEST_F(ScriptPlay, ClickPressesInOneFrameAndReleasesInTheNext) {
+    auto script = parse("click\n");
+    std::vector<std::string> seen;
+    play(script, 3, [&](float) {
+        auto& in = world().input();
+        seen.push_back(in.primaryDown() ? "down" : in.primaryUp() ? "up" : "-");
+    });
+    EXPECT_EQ(seen, (std::vector<std::string>{"down", "up", "-"}));
+}
+
+TEST_F(ScriptPlay, WhenLogWaitsForANewLineContainingTheText) {
+    auto script = parse("when log \"Scene: *Welcome*\" key a\nwhen log \"Scene: *Welcome*\" key b\n");
+    world().log().info(">>> Scene: *Welcome* added to Timeline at 0");
+    std::vector<std::string> keys;
+    play(script, 5, [&](float) {
+        for (auto& k : world().input().keysDown()) keys.push_back(k);
+    });
+    // One line satisfies one step: the second waits for another such line.
+    EXPECT_EQ(keys, std::vector<std::string>{"a"});
+    EXPECT_EQ(script.waiting(), "test.input:2: never ran: still waiting for a log line with \"Scene: *Welcome*\"");
+    world().log().info(">>> Scene: *Welcome* added to Timeline at 0");
+    play(script, 2, [&](float) {
+        for (auto& k : world().input().keysDown()) keys.push_back(k);
+    });
+    EXPECT_EQ(keys, (std::vector<std::string>{"a", "b"}));
+}
+
+TEST_F(ScriptPlay, PointerAndButtonsAddressActiveObjectsByName) {
+    auto script = parse("when object \"Door\" pointer \"Door\"\nbutton \"OK\"\npointer 120 340\nbutton \"Gone\"\n"
+                        "type \"Ada\"\nquit\nkey a\n");
+    Object& ok = world().createObject("OK");
+    play(script, 3, [&](float) { EXPECT_TRUE(world().input().uiClicks().empty()); });
+    EXPECT_EQ(script.waiting(), "test.input:1: never ran: still waiting for an active object \"Door\"");
+
+    world().createObject("Door");
+    script.beforeFrame(world());
+    step();
+    auto& in = world().input();
+    // The later "pointer 120 340" ran in the same pause and cleared the target again.
+    EXPECT_EQ(in.pointerTarget(), ObjectId{});
+    EXPECT_EQ(in.pointerPosition(), glm::vec2(120, 340));
+    EXPECT_EQ(in.uiClicks(), std::vector<ObjectId>{ok.id()});
+    EXPECT_EQ(in.typedText(), "Ada");
+    EXPECT_TRUE(log().contains("test.input:4: no active object \"Gone\" to click as a button"));
+    EXPECT_TRUE(world().quitRequested());
+    EXPECT_FALSE(script.finished()); // "key a" comes after quit
+}
+
+TEST_F(ScriptPlay, PointerOnAnObjectSetsTheTarget) {
+    Object& door = world().createObject("Door");
+    auto script = parse("pointer \"Door\"\n");
+    script.beforeFrame(world());
+    step();
+    EXPECT_EQ(world().input().pointerTarget(), door.id());
+}
+
+} // namespace
