@@ -23,7 +23,7 @@ void Behaviour::scheduleCall(const MethodKey& key, std::function<void(Behaviour&
         w.log().warningf("{}: timed call on an inactive object is ignored", m_object->path());
         return;
     }
-    w.scheduler().addCall(id(), key, std::move(fn), w.clock().timeExact() + delay, rate, w.clock().frameCount());
+    w.scheduler().addCall(id(), key, std::move(fn), w.clock().timeExact() + delay, rate, w.issuingFrame());
 }
 
 void Behaviour::cancelCalls(const MethodKey& key) { m_object->world().scheduler().cancelCalls(m_uid, &key); }

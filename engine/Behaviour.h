@@ -20,8 +20,9 @@
 // Across a hierarchy the hooks run parent first, then the children in order, and on one
 // object in the order the behaviours were added. awake and onEnable of an object being built
 // (a scene load, an instantiated template) run only when the whole copy exists, so a hook may
-// look at its siblings and children; a behaviour added to an already active object gets
-// awake/onEnable inside addComponent, before the caller can set its fields.
+// look at its siblings and children and find by name or tag every object built with it; a
+// behaviour added to an already active object gets awake/onEnable inside addComponent, before
+// the caller can set its fields.
 //
 // Timed calls and routines belong to the behaviour: they are dropped when its object is
 // destroyed or deactivated (not when only the behaviour is disabled).

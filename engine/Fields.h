@@ -1,7 +1,7 @@
 #pragma once
 // Field traits: how each type an authored field may have is copied, remapped, shown and read.
 // Supported: bool, int, float, double, std::string, glm::vec2/vec3/vec4, glm::quat, enums,
-// ObjectRef, Ref<T>, ClipRef and std::vector of any of these.
+// ObjectRef, Ref<T>, assets (ClipRef, materials, ...) and std::vector of any of these.
 #include "engine/Assets.h"
 #include "engine/Refs.h"
 
@@ -57,6 +57,8 @@ struct FieldErrors {
     std::vector<ContentError> errors;
     void add(const FieldSource& at, std::string message);
     void add(SourceLocation at, std::string message);
+    // `field` followed by where `at` stands inside it ("textures[1].value").
+    std::string fieldAt(const FieldSource& at) const;
     bool empty() const { return errors.empty(); }
 };
 
@@ -71,6 +73,9 @@ public:
     virtual std::unique_ptr<FieldSource> item(std::size_t i) const = 0;
     virtual std::unique_ptr<FieldSource> member(std::string_view key) const = 0; // null when absent
     virtual SourceLocation where() const = 0;
+    // Where this value stands inside the value it was reached from, as keys and indices
+    // ("textures[1].value"); empty for the value itself or when not known.
+    virtual std::string keyPath() const { return {}; }
     // References: the source resolves them once the whole scene exists and then calls
     // `assign`; a dangling one is reported by the source, to `errors`. `isA` tells whether a
     // behaviour is of the wanted class (or derives from it).
@@ -275,6 +280,20 @@ template <class A> struct FieldTraits<std::shared_ptr<const A>, std::enable_if_t
             return false;
         }
         return true;
+    }
+};
+
+// Assets that change at run time (materials) are held without const; they read the same way.
+template <class A>
+struct FieldTraits<std::shared_ptr<A>, std::enable_if_t<std::is_base_of_v<Asset, A> && !std::is_const_v<A>>> {
+    static constexpr bool hasRefs = false;
+    static std::string typeName() { return "asset"; }
+    static std::string show(const std::shared_ptr<A>& a) { return a ? a->id : "none"; }
+    static bool read(std::shared_ptr<A>& a, const FieldSource& s, FieldErrors& e) {
+        std::shared_ptr<const A> shared;
+        bool ok = FieldTraits<std::shared_ptr<const A>>::read(shared, s, e);
+        a = std::const_pointer_cast<A>(shared);
+        return ok;
     }
 };
 

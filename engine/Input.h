@@ -25,6 +25,7 @@ public:
     bool primaryDown() const { return m_down; }  // went down this frame
     bool primaryHeld() const { return m_held; }  // is down this frame
     bool primaryUp() const { return m_up; }      // went up this frame
+    // Screen pixels, origin at the bottom left (see engine/Camera.h).
     glm::vec2 pointerPosition() const { return m_pointer; }
     glm::vec2 pointerDelta() const { return m_pointerDelta; }
     bool keyDown(const std::string& key) const {
@@ -37,9 +38,9 @@ public:
 
     // What feeders call; takes effect at the next sampling.
     void setPrimary(bool held) {
-        if (held && !m_rawHeld) m_pressQueued = true;
-        if (!held && m_rawHeld) m_releaseQueued = true;
+        if (held == m_rawHeld) return;
         m_rawHeld = held;
+        m_changes.push_back(held);
     }
     void setPointer(glm::vec2 screen) {
         m_rawPointer = screen;
@@ -50,20 +51,16 @@ public:
     void pressKey(std::string key) { m_rawKeys.push_back(std::move(key)); }
     void typeText(const std::string& text) { m_rawTyped += text; }
 
-    // Engine use: start of frame. A press and release fed between two frames are seen as a
-    // press in this frame and a release in the next, so no tap is lost.
+    // Engine use: start of frame. Changes of the primary button fed between two frames are
+    // seen one per frame, in the order they were fed: a press and release as a press in this
+    // frame and a release in the next, so no tap is lost.
     void sample() {
         m_down = m_up = false;
-        if (m_pressQueued) {
-            m_down = true;
-            m_held = true;
-            m_pressQueued = false;
-        } else if (m_releaseQueued) {
-            m_up = true;
-            m_held = false;
-            m_releaseQueued = false;
-        } else {
-            m_held = m_rawHeld;
+        if (!m_changes.empty()) {
+            m_held = m_changes.front();
+            m_changes.erase(m_changes.begin());
+            m_down = m_held;
+            m_up = !m_held;
         }
         m_pointerDelta = m_rawPointer - m_pointer;
         m_pointer = m_rawPointer;
@@ -84,7 +81,8 @@ private:
     ObjectId m_target;
     std::vector<ObjectId> m_clicks;
 
-    bool m_rawHeld = false, m_pressQueued = false, m_releaseQueued = false;
+    bool m_rawHeld = false;
+    std::vector<bool> m_changes; // primary button states not yet seen, oldest first
     glm::vec2 m_rawPointer{0, 0};
     std::vector<std::string> m_rawKeys;
     std::string m_rawTyped;

@@ -111,6 +111,8 @@ public:
     void sendMessage(std::string_view message, const Value& argument = {});
 
     int sceneId() const { return m_scene; }
+    // Grows with every object the world creates; orders the lookup indices.
+    std::uint64_t creationSerial() const { return m_creationSerial; }
 
 private:
     friend class World;
@@ -130,6 +132,7 @@ private:
     bool m_held = false; // part of a copy or scene still being built
     bool m_destroying = false;
     int m_scene = 0;
+    std::uint64_t m_creationSerial = 0;
     Object* m_parent = nullptr;
     std::vector<Object*> m_children;
     Transform m_transform;

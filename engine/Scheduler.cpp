@@ -26,7 +26,7 @@ void Routine::promise_type::unhandled_exception() {
 
 void detail::WaitAwaiter::await_suspend(Routine::Handle h) {
     auto& w = World::instance();
-    wait.issuedFrame = w.clock().frameCount();
+    wait.issuedFrame = w.issuingFrame();
     if (wait.kind == Wait::Kind::Seconds) wait.until += w.clock().timeExact();
     if (wait.kind == Wait::Kind::Realtime) wait.until += w.clock().unscaledTimeExact();
     h.promise().wait = std::move(wait);

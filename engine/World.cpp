@@ -1,6 +1,8 @@
 #include "engine/World.h"
 
+#include "engine/Audio.h"
 #include "engine/Behaviour.h"
+#include "engine/Material.h"
 #include "engine/ClassInfo.h"
 
 #include <algorithm>
@@ -15,6 +17,14 @@ std::unique_ptr<World>& current() {
     return world;
 }
 const std::string persistentSceneName = "DontDestroyOnLoad";
+
+// Lookups return the earliest created object, so buckets stay in creation order. Slot indices
+// are reused and say nothing about age; the creation serial does.
+void insertInCreationOrder(std::vector<Object*>& bucket, Object& o) {
+    auto pos = std::upper_bound(bucket.begin(), bucket.end(), o.creationSerial(),
+                                [](std::uint64_t serial, const Object* x) { return serial < x->creationSerial(); });
+    bucket.insert(pos, &o);
+}
 } // namespace
 
 World& World::instance() {
@@ -39,6 +49,7 @@ World::World() {
     m_log.setFrameSource([this] { return m_clock.frameCount(); });
     m_transcript.setTimeSource([this] { return m_clock.timeExact(); });
     m_services.reachability = std::make_unique<ManualReachability>();
+    m_services.physics = std::make_unique<ColliderPhysics>();
     m_loaded.push_back({persistentSceneName, 0});
 }
 
@@ -63,6 +74,7 @@ Object& World::newObject(std::string name, Object* parent) {
     Slot& slot = m_slots[slotIndex];
     slot.object = std::make_unique<Object>(*this, ObjectId{slotIndex, slot.generation}, std::move(name));
     Object& o = *slot.object;
+    o.m_creationSerial = m_nextCreationSerial++;
     ++m_liveObjects;
     o.m_scene = parent ? parent->m_scene : (m_buildingScene ? m_buildingScene : m_loaded.back().id);
     if (parent) {
@@ -89,8 +101,12 @@ Object& World::instantiate(const Object& original, Object* parent) {
 
     // The copy is held until complete, whatever the caller has open.
     ++m_constructionDepth;
+    // A copy placed inside its own original appears among the original's descendants; it
+    // must not be copied into itself.
+    const Object* rootCopy = nullptr;
     std::function<Object&(const Object&, Object*)> copy = [&](const Object& src, Object* dstParent) -> Object& {
         Object& dst = newObject(src.name(), dstParent);
+        if (!rootCopy) rootCopy = &dst;
         dst.setTag(src.tag());
         dst.layer = src.layer;
         dst.m_activeSelf = src.m_activeSelf;
@@ -110,7 +126,8 @@ Object& World::instantiate(const Object& original, Object* parent) {
             behaviours[c->uid()] = b.id();
             pairs.emplace_back(c.get(), &b);
         }
-        for (auto* child : src.m_children) copy(*child, &dst);
+        for (auto* child : src.m_children)
+            if (child != rootCopy) copy(*child, &dst);
         return dst;
     };
     Object& root = copy(original, parent);
@@ -174,12 +191,7 @@ void World::objectRenamed(Object& o, const std::string& oldName) {
         std::erase(it->second, &o);
         if (it->second.empty()) m_byName.erase(it);
     }
-    // Keep creation order within a bucket: lookups return the earliest created object.
-    auto& bucket = m_byName[o.m_name];
-    auto pos = std::lower_bound(bucket.begin(), bucket.end(), &o, [](Object* a, Object* b) {
-        return a->id().index != b->id().index ? a->id().index < b->id().index : false;
-    });
-    bucket.insert(pos, &o);
+    insertInCreationOrder(m_byName[o.m_name], o);
 }
 
 void World::objectRetagged(Object& o, const std::string& oldTag) {
@@ -187,11 +199,11 @@ void World::objectRetagged(Object& o, const std::string& oldTag) {
         std::erase(it->second, &o);
         if (it->second.empty()) m_byTag.erase(it);
     }
-    m_byTag[o.m_tag].push_back(&o);
+    insertInCreationOrder(m_byTag[o.m_tag], o);
 }
 
 Object* World::find(std::string_view name) const {
-    auto it = m_byName.find(std::string(name));
+    auto it = m_byName.find(name);
     if (it == m_byName.end()) return nullptr;
     for (Object* o : it->second)
         if (o->m_activeInHierarchy) return o;
@@ -199,7 +211,7 @@ Object* World::find(std::string_view name) const {
 }
 
 Object* World::findWithTag(std::string_view tag) const {
-    auto it = m_byTag.find(std::string(tag));
+    auto it = m_byTag.find(tag);
     if (it == m_byTag.end()) return nullptr;
     for (Object* o : it->second)
         if (o->m_activeInHierarchy) return o;
@@ -208,7 +220,7 @@ Object* World::findWithTag(std::string_view tag) const {
 
 std::vector<Object*> World::findAllWithTag(std::string_view tag) const {
     std::vector<Object*> out;
-    auto it = m_byTag.find(std::string(tag));
+    auto it = m_byTag.find(tag);
     if (it == m_byTag.end()) return out;
     for (Object* o : it->second)
         if (o->m_activeInHierarchy) out.push_back(o);
@@ -216,7 +228,7 @@ std::vector<Object*> World::findAllWithTag(std::string_view tag) const {
 }
 
 std::vector<Object*> World::findAllNamed(std::string_view name) const {
-    auto it = m_byName.find(std::string(name));
+    auto it = m_byName.find(name);
     return it == m_byName.end() ? std::vector<Object*>{} : it->second;
 }
 
@@ -245,13 +257,35 @@ void World::endConstruction() {
     if (--m_constructionDepth > 0) return;
     auto held = std::move(m_held);
     m_held.clear();
+    // Everything released together counts as active before the first hook runs, so that an awake
+    // finds the objects built with it by name or tag, whichever was created first.
+    std::vector<ObjectId> released;
     for (ObjectId id : held)
-        if (Object* o = resolve(id)) release(*o);
+        if (Object* o = resolve(id)) {
+            o->m_held = false;
+            markActive(*o);
+            released.push_back(id);
+        }
+    for (ObjectId id : released)
+        if (Object* o = resolve(id)) deliverEnableHooks(*o);
 }
 
-void World::release(Object& root) {
-    root.m_held = false;
-    refreshActive(root);
+void World::markActive(Object& o) {
+    o.m_activeInHierarchy = o.m_activeSelf && !o.m_held && !o.m_destroying && !m_shutDown &&
+                            (!o.m_parent || o.m_parent->m_activeInHierarchy);
+    for (Object* c : o.m_children) markActive(*c);
+}
+
+void World::deliverEnableHooks(Object& o) {
+    // Hooks may switch objects off, on or around; follow the current state, and the guards in
+    // enableHooks keep anything from hearing awake or onEnable twice.
+    if (!o.m_activeInHierarchy) return;
+    const std::size_t count = o.m_components.size();
+    for (std::size_t i = 0; i < count && i < o.m_components.size(); ++i)
+        if (o.m_activeInHierarchy) enableHooks(*o.m_components[i]);
+    auto children = o.m_children;
+    for (Object* c : children)
+        if (c->m_parent == &o && resolve(c->id()) == c) deliverEnableHooks(*c);
 }
 
 void World::refreshActive(Object& o) {
@@ -414,6 +448,7 @@ void World::step(float delta) {
     m_phase = Phase::Input;
     m_input.sample();
     if (m_services.reachability) m_services.reachability->poll();
+    if (m_services.physics) m_services.physics->step(*this);
 
     m_phase = Phase::Start;
     runStarts();

@@ -3,7 +3,8 @@
 // services. One world exists per run (World::instance()); resetRun() replaces it.
 //
 // A frame (step()) runs, in this order:
-//   1. input is sampled and services are polled (reachability verdicts are delivered here)
+//   1. input is sampled and services are polled (reachability verdicts are delivered here,
+//      then trigger volumes report the colliders that entered them, see engine/Physics.h)
 //   2. pending starts: start() of every behaviour enabled since, in the order they were
 //      enabled; behaviours enabled during this phase start in it too
 //   3. update() of every started, active and enabled behaviour, in start order
@@ -23,6 +24,7 @@
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Reachability.h"
+#include "engine/Physics.h"
 #include "engine/Scheduler.h"
 #include "engine/Transcript.h"
 
@@ -36,6 +38,9 @@
 
 namespace engine {
 
+class AudioOutput;
+class Material;
+
 // A background scene load: done once the new scene has replaced (or joined) the old ones.
 struct AsyncOperation {
     std::string scene;
@@ -46,8 +51,17 @@ struct AsyncOperation {
 
 enum class LoadMode { Single, Additive };
 
+// Services behind small interfaces, so that tests and front ends can install their own.
 struct Services {
     std::unique_ptr<Reachability> reachability;
+    std::unique_ptr<Physics> physics; // ray casts and trigger volumes; ColliderPhysics by default
+    std::unique_ptr<AudioOutput> audio; // where sounds become audible; none in headless runs
+};
+
+// The screen the cameras draw on, in pixels (the window, or the headless runner's virtual one).
+struct Screen {
+    int width = 1920;
+    int height = 1080;
 };
 
 class World {
@@ -93,7 +107,8 @@ public:
     void dontDestroyOnLoad(Object& object);
 
     // While a Construction is open, new root objects are held: they and their subtrees stay
-    // inactive until the outermost Construction closes, then come alive in creation order.
+    // inactive until the outermost Construction closes, then all count as active at once and
+    // their hooks run in creation order (so an awake finds objects created after its own).
     // Scene builds run inside one; code that builds several objects should open one too.
     class Construction {
     public:
@@ -122,6 +137,9 @@ public:
     Services& services() { return m_services; }
     enum class Phase { Idle, Input, Start, Update, Timed, LateUpdate, EndOfFrame, Destroy };
     Phase phase() const { return m_phase; }
+    // The frame that work scheduled now counts as issued in: between frames (tests, program
+    // start) that is the frame just ended, so the work may run in the next one.
+    long issuingFrame() const { return m_phase == Phase::Idle ? m_clock.frameCount() - 1 : m_clock.frameCount(); }
 
     // --- scenes --------------------------------------------------------------------------
     void addScene(std::string name, std::function<void(World&)> build);
@@ -140,6 +158,9 @@ public:
 
     // The global audio listener volume (0 silent, 1 full); sources play through it.
     float audioListenerVolume = 1.0f;
+    Screen screen;
+    // The sky's material (see engine/Material.h); none draws no sky.
+    std::shared_ptr<Material> skyMaterial;
 
     // --- quitting ------------------------------------------------------------------------
     void quit() { m_quitRequested = true; }
@@ -175,7 +196,8 @@ private:
 
     Object& newObject(std::string name, Object* parent);
     void endConstruction();
-    void release(Object& root);
+    void markActive(Object& object);
+    void deliverEnableHooks(Object& object);
     void setActiveState(Object& object, bool active);
     void enableHooks(Behaviour& b);
     void disableHooks(Behaviour& b);
@@ -202,9 +224,16 @@ private:
     std::vector<std::uint32_t> m_free;
     std::size_t m_liveObjects = 0;
     std::vector<Object*> m_roots;
-    std::unordered_map<std::string, std::vector<Object*>> m_byName;
-    std::unordered_map<std::string, std::vector<Object*>> m_byTag;
+    // Looked up by string_view without building a string.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+    };
+    using Index = std::unordered_map<std::string, std::vector<Object*>, NameHash, std::equal_to<>>;
+    Index m_byName;
+    Index m_byTag;
     std::uint64_t m_nextUid = 1;
+    std::uint64_t m_nextCreationSerial = 1;
 
     std::vector<Behaviour*> m_startQueue;
     std::vector<Behaviour*> m_updates;

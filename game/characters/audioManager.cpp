@@ -3,12 +3,96 @@
 ENGINE_REGISTER(audioManager)
 
 namespace {
-engine::StaticReset reset([] { audioManager::instance = {}; });
+engine::StaticReset reset([] {
+    audioManager::instance = {};
+    audioManager::audio = {};
+    audioManager::music = {};
+    audioManager::playMusic = false;
+    audioManager::isPlaying = false;
+});
 } // namespace
+
+void audioManager::describe(engine::ClassBuilder<audioManager>& c) {
+    c.field("rightAnswerSound", &audioManager::rightAnswerSound)
+        .field("wrongAnswerSound", &audioManager::wrongAnswerSound)
+        .field("clickSound", &audioManager::clickSound)
+        .field("promptSound", &audioManager::promptSound)
+        .field("selectSound", &audioManager::selectSound)
+        .field("taskSound", &audioManager::taskSound)
+        .field("slideSound", &audioManager::slideSound)
+        .field("popSound", &audioManager::popSound)
+        .field("menuMusic", &audioManager::menuMusic)
+        .field("levelMusic", &audioManager::levelMusic)
+        .field("gameMusic", &audioManager::gameMusic)
+        .field("startVol", &audioManager::startVol);
+}
 
 void audioManager::awake() {
     if (!instance) instance = this;
+    playMusic = false;
+    audio = &gameObject().addComponent<engine::AudioSource>();
+    auto& m = gameObject().addComponent<engine::AudioSource>();
+    m.clip = menuMusic;
+    music = &m;
     if (!gameObject().parent()) gameObject().world().dontDestroyOnLoad(gameObject());
 }
 
-void audioManager::level() { engine::log().info("audioManager.level"); }
+void audioManager::update() {
+    engine::AudioSource* a = audio.get();
+    isPlaying = a && a->isPlaying();
+}
+
+void audioManager::effect(engine::ClipRef audioManager::*clip) {
+    engine::AudioSource* a = audio.get();
+    audioManager* m = instance.get();
+    if (a && m) a->playOneShot(m->*clip);
+}
+
+void audioManager::rightAnswer() { effect(&audioManager::rightAnswerSound); }
+void audioManager::wrongAnswer() { effect(&audioManager::wrongAnswerSound); }
+void audioManager::clicked() { effect(&audioManager::clickSound); }
+void audioManager::prompt() { effect(&audioManager::promptSound); }
+void audioManager::select() { effect(&audioManager::selectSound); }
+void audioManager::task() { effect(&audioManager::taskSound); }
+void audioManager::slide() { effect(&audioManager::slideSound); }
+void audioManager::pop() { effect(&audioManager::popSound); }
+
+void audioManager::playSound(const engine::ClipRef& clip) {
+    if (engine::AudioSource* a = audio.get()) {
+        a->clip = clip;
+        a->play();
+    }
+}
+
+void audioManager::level() { switchTo(&audioManager::levelMusic); }
+void audioManager::game() { switchTo(&audioManager::gameMusic); }
+
+void audioManager::switchTo(engine::ClipRef audioManager::*track) {
+    audioManager* m = instance.get();
+    engine::AudioSource* source = music.get();
+    if (!m || !source) return;
+    m->startVol = source->volume();
+    m->startRoutine(m->switchTrack(m->*track));
+}
+
+engine::Routine audioManager::switchTrack(engine::ClipRef clip) {
+    if (!playMusic) co_return;
+    engine::Ref<engine::AudioSource> source = music;
+    if (!source || source->clip == clip) co_return;
+    const auto& clock = gameObject().world().clock();
+    while (source && source->volume() > 0) {
+        float rate = startVol > 0 ? startVol : 1.0f;
+        source->setVolume(source->volume() - rate * clock.deltaTime());
+        co_await engine::endOfFrame();
+    }
+    if (!source) co_return;
+    source->stop();
+    co_await engine::endOfFrame();
+    if (!source) co_return;
+    source->clip = clip;
+    source->play();
+    while (source && source->volume() < 1) {
+        source->setVolume(source->volume() + clock.deltaTime());
+        co_await engine::endOfFrame();
+    }
+}

@@ -1,21 +1,68 @@
 #pragma once
-// The level controller: the level's hub of shared state. For now it takes the instance slot,
-// holds the registry of objects whose visibility a step has set, and ends the scored game;
-// modes, cameras, teleport points and play-time counting join it with the level subsystem.
+// The level controller: the level's hub of shared state. When its object is created it fixes
+// whether the level runs in the headset or in Mobile Mode and publishes the game camera and its
+// target arrow; when it starts it withdraws the teleport points, begins the result record and
+// counts play time once a second until endGame. Other subsystems read and write its statics
+// directly (see each one's comment).
+//
+// Order: the first controller created while none is live takes `instance`. The statics outlive
+// the level; the next level start sets isVR, the cameras, the arrow, cameraViewsList and
+// mapLocations again (and the timeline empties `invisibles`). `playingGame` changes only through
+// PlayingGame(bool).
+//
+// The map camera: the level may name one in `mapViewCamera`; its pose when the controller is
+// created becomes the map's overhead rest pose (mapCameraOrigin, mapCameraRotation). Without
+// one, mapCamera stays empty and the map has no camera to fly.
+#include "engine/Camera.h"
 #include "engine/Engine.h"
+
+#include <glm/gtc/quaternion.hpp>
 
 #include <vector>
 
 class gameController : public engine::Behaviour {
     ENGINE_BEHAVIOUR(gameController)
 public:
+    // Authored.
+    bool useVr = false;            // the level runs in the headset
+    engine::ObjectRef vrCamera;    // the headset camera; Mobile Mode takes the "MainCamera" instead
+    engine::ObjectRef gameUI;      // the HUD canvas; Mobile Mode renders it with the game camera
+    engine::ObjectRef mapViewCamera; // the map's camera, placed at its overhead pose
+
+    // Shared.
+    static inline bool isVR = false;
+    static inline engine::ObjectRef gameCamera;  // the camera the learner sees through
+    static inline engine::ObjectRef vrCam;       // the same camera, for turning and tilting it
+    static inline engine::ObjectRef targetArrow; // second child of the game camera
+    static inline bool playingGame = false;      // a mini-game or question game is on
+    static inline bool showCurrentTask = false;  // show the current task with the map
+    static inline std::vector<engine::ObjectRef> mapLocations;    // map destinations, in order added
+    static inline std::vector<engine::ObjectRef> cameraViewsList; // fixed camera views of the level
+    static inline engine::Ref<engine::Camera> activeView; // the view in use; empty: the game camera
+    static inline engine::ObjectRef mapCamera;
+    static inline glm::vec3 mapCameraOrigin{0, 0, 0};
+    static inline glm::quat mapCameraRotation{1, 0, 0, 0};
     // Objects whose visibility a step has set, so that they can be found by name while
     // inactive. May hold an object more than once; emptied by the timeline at level start.
     static inline std::vector<engine::ObjectRef> invisibles;
     static inline engine::Ref<gameController> instance;
 
+    static void describe(engine::ClassBuilder<gameController>& c);
     void awake() override;
+    void start() override;
+    void update() override;
+
+    // true: grey out the phone's map and play the game music; false: the reverse, level music.
+    static void PlayingGame(bool value);
+    static bool PlayingGame() { return playingGame; }
     // Stops the play-time count; for a logged-in learner or an online guest, scores, stores
     // and uploads the result record.
     static void endGame();
+    // Appends `go` (its transform) to mapLocations.
+    static void addLocation(engine::Object* go);
+    // Drops the last map destination and rebuilds the map's markers.
+    static void removeLocation();
+
+    // Adds one second to the current record's play time.
+    void gameDuration();
 };

@@ -7,6 +7,7 @@ engine::StaticReset reset([] {
     dataControl::connectionState = 0;
     dataControl::noConnection = false;
     dataControl::instance = {};
+    dataControl::saveData.reset();
 });
 } // namespace
 
@@ -21,3 +22,5 @@ void dataControl::awake() {
 }
 
 void dataControl::saveResults() { engine::log().info("dataControl.saveResults"); }
+
+void dataControl::makeNewgame() { saveData = Save{}; }

@@ -1,8 +1,16 @@
 #pragma once
 // The data controller: holds the login state and the offline flag for the whole run. It lives
 // on a persistent object of the first scene, exists once, and survives scene replacements.
-// (The result record, the user file, sync and upload join it with the results subsystem.)
+// Partial: the result record holds only its play time so far; its other fields, scoring, the
+// user file, sync and upload join it with the results subsystem.
 #include "engine/Engine.h"
+
+#include <optional>
+
+// The result record of one play (stand-in: only the play time).
+struct Save {
+    std::int32_t duration = 0; // seconds, counted by the level controller
+};
 
 class dataControl : public engine::Behaviour {
     ENGINE_BEHAVIOUR(dataControl)
@@ -13,8 +21,12 @@ public:
     // True when the run is offline: no login, no upload. Written by the connectivity check.
     static inline bool noConnection = false;
     static inline engine::Ref<dataControl> instance;
+    // The record of the play in progress; none before the first level start.
+    static inline std::optional<Save> saveData;
 
     void awake() override;
     // Scores, stores and uploads the result record (stand-in: logs until results land).
     static void saveResults();
+    // Starts a new record (duration 0), replacing any earlier one.
+    static void makeNewgame();
 };

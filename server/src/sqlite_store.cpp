@@ -5,6 +5,7 @@
 #include <spdlog/spdlog.h>
 #include <sqlite3.h>
 
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -145,6 +146,9 @@ public:
 
     WriteResult write(std::string_view name, std::string_view content, WriteCondition condition,
                       std::int64_t nowMs) override {
+        // SQLite has one writer at a time; queueing writers here avoids its busy handler, which sleeps
+        // in growing steps and under contention costs far more than the writes themselves.
+        std::lock_guard writer(m_writeMutex);
         auto c = m_pool.acquire();
         {
             Use b(*c->begin);
@@ -184,6 +188,7 @@ public:
     }
 
     bool remove(std::string_view name) override {
+        std::lock_guard writer(m_writeMutex);
         auto c = m_pool.acquire();
         Use q(*c->remove);
         q.text(1, name);
@@ -239,6 +244,7 @@ private:
     }
 
     std::filesystem::path m_file;
+    std::mutex m_writeMutex;
     ConnectionPool<Connection> m_pool;
 };
 

@@ -14,8 +14,12 @@ class Recorder : public Behaviour {
     ENGINE_BEHAVIOUR(Recorder)
 public:
     std::function<void(Recorder&)> onUpdate;
+    std::function<void(Recorder&)> onAwake;
     void note(const std::string& hook) { events.push_back(gameObject().name() + ":" + hook); }
-    void awake() override { note("awake"); }
+    void awake() override {
+        note("awake");
+        if (onAwake) onAwake(*this);
+    }
     void onEnable() override { note("onEnable"); }
     void start() override { note("start"); }
     void update() override {
@@ -158,6 +162,28 @@ TEST_F(LifecycleTest, ObjectsBuiltInAConstructionComeAliveTogether) {
         EXPECT_EQ(world().find("R"), nullptr) << "held objects are not active yet";
     }
     EXPECT_EQ(take(), (std::vector<std::string>{"R:awake", "R:onEnable", "K:awake", "K:onEnable"}));
+}
+
+TEST_F(LifecycleTest, AnAwakeFindsObjectsBuiltAfterItInTheSameConstruction) {
+    Object* foundByName = nullptr;
+    Object* foundByTag = nullptr;
+    {
+        World::Construction scope(world());
+        auto& first = world().createObject("First").addComponent<Recorder>();
+        first.onAwake = [&](Recorder&) {
+            foundByName = world().find("Later");
+            foundByTag = world().findWithTag("MainCamera");
+        };
+        Object& later = world().createObject("Later");
+        later.setTag("MainCamera");
+        later.addComponent<Recorder>();
+        Object& off = world().createObject("Off");
+        off.setActive(false);
+        off.addComponent<Recorder>();
+    }
+    EXPECT_NE(foundByName, nullptr);
+    EXPECT_EQ(foundByTag, foundByName);
+    EXPECT_EQ(take(), (std::vector<std::string>{"First:awake", "First:onEnable", "Later:awake", "Later:onEnable"}));
 }
 
 TEST_F(LifecycleTest, TimedCallsAndRoutinesStopWithTheirObject) {

@@ -4,6 +4,7 @@
 
 #include "characters/speechScript.h"
 #include "engine/Engine.h"
+#include "engine/Material.h"
 #include "timeline/hangonForSeconds.h"
 
 using namespace engine;
@@ -107,9 +108,10 @@ TEST_F(LevelBuild, AssetsAreSharedByIdAndMayReferToEachOther) {
     auto* b = world().find("B")->getComponent<watcher>();
     ASSERT_TRUE(a->material);
     EXPECT_EQ(a->material, b->material);
-    EXPECT_EQ(a->material->color, glm::vec4(1, 0, 0, 1));
-    ASSERT_TRUE(a->material->texture);
-    EXPECT_EQ(a->material->texture->file, (dir.path() / "wood.png").string());
+    EXPECT_EQ(a->material->color(), glm::vec4(1, 0, 0, 1));
+    ASSERT_TRUE(a->material->mainTexture());
+    EXPECT_EQ(a->material->mainTexture()->file, "wood.png");
+    EXPECT_EQ(level.folder(), dir.path());
     auto* speech = world().find("A")->getComponent<speechScript>();
     ASSERT_TRUE(speech->speech);
     EXPECT_EQ(speech->speech->length, 2.5f);

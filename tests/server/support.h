@@ -19,6 +19,7 @@ inline const std::string testKey = "test-access-key-0123456789";
 
 enum class StoreKind { Sqlite, Postgres };
 std::string kindName(const testing::TestParamInfo<StoreKind>& info);
+inline void PrintTo(StoreKind kind, std::ostream* os) { *os << (kind == StoreKind::Sqlite ? "SQLite" : "PostgreSQL"); }
 
 // A directory removed with everything in it at the end of the test.
 class TempDir {

@@ -1,0 +1,83 @@
+#include "engine/Camera.h"
+
+#include "engine/Object.h"
+#include "engine/World.h"
+
+#include <cmath>
+
+namespace engine {
+
+ENGINE_REGISTER(Camera)
+
+void Camera::describe(ClassBuilder<Camera>& c) {
+    c.field("fieldOfView", &Camera::fieldOfView)
+        .field("nearClipPlane", &Camera::nearClipPlane)
+        .field("farClipPlane", &Camera::farClipPlane)
+        .field("orthographic", &Camera::orthographic)
+        .field("orthographicSize", &Camera::orthographicSize)
+        .field("depth", &Camera::depth);
+}
+
+Camera* Camera::main() {
+    for (Object* o : world().findAllWithTag("MainCamera"))
+        for (Camera* c : o->getComponents<Camera>())
+            if (c->enabled()) return c;
+    return nullptr;
+}
+
+float Camera::aspect() const {
+    const Screen& s = gameObject().world().screen;
+    return s.height > 0 ? static_cast<float>(s.width) / static_cast<float>(s.height) : 1.0f;
+}
+
+namespace {
+// Half the view's height and width at depth 1 (perspective) or in world units (orthographic).
+glm::vec2 halfExtent(const Camera& c) {
+    float h = c.orthographic ? c.orthographicSize : std::tan(glm::radians(c.fieldOfView) * 0.5f);
+    return {h * c.aspect(), h};
+}
+} // namespace
+
+glm::vec3 Camera::worldToViewportPoint(const glm::vec3& world) const {
+    const Transform& t = transform();
+    glm::vec3 v = glm::inverse(t.rotation()) * (world - t.position());
+    glm::vec2 half = halfExtent(*this);
+    glm::vec2 xy(v.x, v.y);
+    if (!orthographic) {
+        // Points in the camera's plane project to infinity; keep the result finite.
+        float z = std::abs(v.z) < 1e-6f ? std::copysign(1e-6f, v.z) : v.z;
+        xy /= z;
+    }
+    return {0.5f + 0.5f * xy.x / half.x, 0.5f + 0.5f * xy.y / half.y, v.z};
+}
+
+glm::vec3 Camera::worldToScreenPoint(const glm::vec3& world) const {
+    glm::vec3 v = worldToViewportPoint(world);
+    const Screen& s = gameObject().world().screen;
+    return {v.x * static_cast<float>(s.width), v.y * static_cast<float>(s.height), v.z};
+}
+
+glm::vec2 Camera::screenToViewportPoint(const glm::vec2& screen) const {
+    const Screen& s = gameObject().world().screen;
+    return {s.width > 0 ? screen.x / static_cast<float>(s.width) : 0.5f,
+            s.height > 0 ? screen.y / static_cast<float>(s.height) : 0.5f};
+}
+
+Ray Camera::viewportPointToRay(const glm::vec2& viewport) const {
+    const Transform& t = transform();
+    glm::quat rot = t.rotation();
+    glm::vec2 ndc = viewport * 2.0f - 1.0f;
+    glm::vec2 half = halfExtent(*this);
+    if (orthographic) {
+        glm::vec3 local(ndc.x * half.x, ndc.y * half.y, nearClipPlane);
+        return {t.position() + rot * local, rot * glm::vec3(0, 0, 1)};
+    }
+    glm::vec3 local(ndc.x * half.x, ndc.y * half.y, 1);
+    return {t.position() + rot * (local * nearClipPlane), glm::normalize(rot * local)};
+}
+
+Ray Camera::screenPointToRay(const glm::vec2& screen) const {
+    return viewportPointToRay(screenToViewportPoint(screen));
+}
+
+} // namespace engine

@@ -1,0 +1,33 @@
+#include "engine/Outline.h"
+
+#include "engine/World.h"
+
+#include <algorithm>
+
+namespace engine {
+
+ENGINE_REGISTER(Outline)
+
+void Outline::describe(ClassBuilder<Outline>& c) {
+    c.field("outlineColor", &Outline::outlineColor)
+        .field("outlineWidth", &Outline::outlineWidth)
+        .field("fadeInSeconds", &Outline::fadeInSeconds);
+}
+
+void Outline::onEnable() { m_fading = false; }
+
+void Outline::highlightPermanently() {
+    if (enabled()) return; // already on: no flicker back to 0
+    setEnabled(true);
+    m_fading = fadeInSeconds > 0;
+    m_fadeFrom = gameObject().world().clock().timeExact();
+}
+
+float Outline::visibility() const {
+    if (!isActiveAndEnabled()) return 0;
+    if (!m_fading) return 1;
+    double t = (gameObject().world().clock().timeExact() - m_fadeFrom) / fadeInSeconds;
+    return static_cast<float>(std::clamp(t, 0.0, 1.0));
+}
+
+} // namespace engine

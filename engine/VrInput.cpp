@@ -1,0 +1,39 @@
+#include "engine/VrInput.h"
+
+#include "engine/Object.h"
+#include "engine/World.h"
+
+namespace engine {
+
+ENGINE_REGISTER(LaserPointer)
+ENGINE_REGISTER(GazePointer)
+ENGINE_REGISTER(ControllerModel)
+
+Ray RayPointer::ray() const { return {transform().position(), transform().forward()}; }
+
+void RayPointer::cast() const {
+    World& w = gameObject().world();
+    long frame = w.clock().frameCount();
+    if (m_castFrame == frame) return;
+    m_castFrame = frame;
+    m_hit.reset();
+    m_hitObject = ObjectRef();
+    if (!isActiveAndEnabled() || !w.services().physics) return;
+    m_hit = w.services().physics->raycast(ray(), maxLength, layerMask);
+    if (m_hit) m_hitObject = &m_hit->object();
+}
+
+Object* RayPointer::hitObject() const {
+    if (!isActiveAndEnabled()) return nullptr;
+    cast();
+    return m_hitObject.get();
+}
+
+std::optional<RaycastHit> RayPointer::lastHit() const {
+    if (!isActiveAndEnabled()) return std::nullopt;
+    cast();
+    // The collider pointer is only good within the frame of the cast, which this is.
+    return m_hit;
+}
+
+} // namespace engine

@@ -1,0 +1,8 @@
+#include "engine/ui/Graphic.h"
+
+namespace engine::ui {
+
+ENGINE_REGISTER(Graphic)
+ENGINE_REGISTER(Text)
+
+} // namespace engine::ui

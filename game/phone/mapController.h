@@ -1,0 +1,11 @@
+#pragma once
+// The phone's map. Partial: for now only the rebuild of the marker key is offered, and it logs;
+// the camera flight and the markers join it with the phone subsystem.
+#include "engine/Engine.h"
+
+class mapController : public engine::Behaviour {
+    ENGINE_BEHAVIOUR(mapController)
+public:
+    // Rebuilds the numbered markers from gameController::mapLocations.
+    static void makeKey();
+};

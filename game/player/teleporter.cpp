@@ -1,0 +1,3 @@
+#include "player/teleporter.h"
+
+ENGINE_REGISTER(teleporter)

@@ -1,0 +1,3 @@
+#include "timeline/gObject.h"
+
+ENGINE_REGISTER(gObject)

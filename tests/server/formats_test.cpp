@@ -1,0 +1,160 @@
+// File names, the file encoding, settings errors and CSV quoting.
+#include "server/csv.h"
+#include "server/names.h"
+#include "server/passwords.h"
+#include "server/records.h"
+#include "server/settings.h"
+
+#include <gtest/gtest.h>
+
+using namespace server;
+
+namespace {
+
+TEST(FileNames, AllowList) {
+    struct Case {
+        std::string name;
+        bool allowed;
+    };
+    const std::vector<Case> cases = {
+        {"demoUserLogin.es3", true},
+        {"demo_anna_Game_3_.es3", true},
+        {"demo_anna@example.org_Game_3_.es3", true},
+        {"../x", false},
+        {"..\\x", false},
+        {"/etc/passwd", false},
+        {"a/b", false},
+        {"%2e%2e%2f", false},
+        {std::string("x\0y", 3), false},
+        {"", false},
+        {std::string(maxFileNameLength, 'a'), true},
+        {std::string(maxFileNameLength + 1, 'a'), false},
+        {".hidden", false},
+        {"a..b", false},
+        {"caf\xc3\xa9", false},
+        {"line\nbreak", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(isAllowedFileName(c.name), c.allowed) << printable(c.name);
+}
+
+TEST(FileNames, BuiltAndParsedBack) {
+    EXPECT_EQ(userFileName("demo"), "demoUserLogin.es3");
+    EXPECT_EQ(gamesFileName("demo"), "demoGames.es3");
+    EXPECT_EQ(resultsFileName("demo", "anna", 3), "demo_anna_Game_3_.es3");
+    EXPECT_EQ(guestResultsFileName("demo", "-4711", 3), "demo_-4711_Guest_3_.es3");
+
+    auto learner = parseResultsFileName("demo_anna_b_Game_12_.es3", "demo");
+    ASSERT_TRUE(learner);
+    EXPECT_EQ(learner->kind, FileKind::LearnerResults);
+    EXPECT_EQ(learner->who, "anna_b");
+    EXPECT_EQ(learner->gameId, 12);
+    auto guest = parseResultsFileName("demo_-4711_Guest_3_.es3");
+    ASSERT_TRUE(guest);
+    EXPECT_EQ(guest->kind, FileKind::GuestResults);
+    EXPECT_EQ(guest->who, "-4711");
+
+    for (const char* bad : {"demo_anna_Game__.es3", "demo_anna_Game_3.es3", "other_anna_Game_3_.es3",
+                            "demo__Game_3_.es3", "demo_anna_Guest_3_.es3", "demoUserLogin.es3"})
+        EXPECT_FALSE(parseResultsFileName(bad, "demo")) << bad;
+    EXPECT_EQ(classifyFileName("demoUserLogin.es3"), FileKind::UserFile);
+    EXPECT_EQ(classifyFileName("demoGames.es3"), FileKind::GamesFile);
+    EXPECT_EQ(classifyFileName("notes.txt"), FileKind::Other);
+    EXPECT_FALSE(isAllowedUserName("a_Game_b"));
+}
+
+const char* goodSave = R"({"anna":{"username":"anna","dateTime":"2024-05-03T14:07:09+02:00","gameID":3,"duration":125,
+  "answers":[[2,1,0],[1,0]],"results":[false,true],"percentage":50,"platform":"Android"}})";
+
+TEST(FileEncoding, SaveFileRoundTrips) {
+    auto file = parseSaveFile(goodSave);
+    ASSERT_TRUE(file) << file.error();
+    const auto& r = file->at("anna");
+    EXPECT_EQ(r.answers, (std::vector<std::vector<std::int32_t>>{{2, 1, 0}, {1, 0}}));
+    EXPECT_EQ(r.pointsEarned(), 1);
+    EXPECT_EQ(r.pointsAvailable(), 2);
+    auto again = parseSaveFile(encodeSaveFile(*file));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(toJson(again->at("anna")), toJson(r));
+}
+
+TEST(FileEncoding, BadRecordsNameTheField) {
+    struct Case {
+        std::string replace, with, expect;
+    };
+    const std::vector<Case> cases = {
+        {"\"gameID\":3", "\"gameID\":\"3\"", "anna.gameID"},
+        {"\"gameID\":3", "\"gameID\":4294967296", "anna.gameID"},
+        {"[2,1,0]", "[2,1.5,0]", "anna.answers[0][1]"},
+        {"[false,true]", "[false]", "anna.results"},
+        {"\"percentage\":50", "\"percentage\":101", "anna.percentage"},
+        {"+02:00", "", "anna.dateTime"},
+        {"\"platform\":\"Android\"", "\"platform\":\"Android\",\"extra\":1", "unknown field extra"},
+    };
+    for (const auto& c : cases) {
+        std::string text = goodSave;
+        text.replace(text.find(c.replace), c.replace.size(), c.with);
+        auto file = parseSaveFile(text);
+        ASSERT_FALSE(file) << c.with;
+        EXPECT_NE(file.error().find(c.expect), std::string::npos) << file.error();
+    }
+}
+
+TEST(FileEncoding, UserFileHoldsOnlyArgon2idHashes) {
+    auto hash = hashPassword("s3cret pass");
+    ASSERT_TRUE(hash);
+    EXPECT_TRUE(verifyPassword(*hash, "s3cret pass"));
+    EXPECT_FALSE(verifyPassword(*hash, "S3cret pass"));
+    UserFile users{{"anna", {"anna", *hash}}};
+    auto back = parseUserFile(encodeUserFile(users));
+    ASSERT_TRUE(back) << back.error();
+    EXPECT_EQ(back->at("anna").password, *hash);
+
+    EXPECT_FALSE(parseUserFile(R"({"anna":{"username":"anna","password":"s3cret"}})"));
+    EXPECT_FALSE(parseUserFile(R"({"anna":{"username":"bob","password":")" + *hash + R"("}})"));
+}
+
+TEST(Settings, ErrorsCarryFileLineAndColumn) {
+    struct Case {
+        std::string text, expect;
+    };
+    const std::vector<Case> cases = {
+        {"[server]\nport = \"80\"\n", "f.toml:2:8: port must be an integer"},
+        {"[server]\nport = 70000\n", "f.toml:2:8: port must be between 0 and 65535"},
+        {"[server]\nprot = 80\n", "f.toml:2:8: unknown setting 'prot' in [server]"},
+        {"[server]\naccess_key = \"short\"\n", "f.toml:2:14: access_key must be at least 16 characters"},
+        {"[server]\nendpoint = \"results/\"\n", "f.toml:2:12: endpoint must be empty"},
+        {"[store\n", "f.toml:1:7:"},
+        {"[other]\n", "f.toml:1:1: unknown setting 'other'"},
+    };
+    for (const auto& c : cases) {
+        auto s = parseSettings(c.text, "f.toml");
+        ASSERT_FALSE(s) << c.text;
+        EXPECT_EQ(s.error().format().rfind(c.expect, 0), 0u) << s.error().format();
+    }
+    auto ok = parseSettings("[server]\nport = 9000\naccess_key = \"0123456789abcdef\"\n[store]\npool_size = 4\n"
+                            "[project]\nprefix = \"demo\"\n",
+                            "f.toml");
+    ASSERT_TRUE(ok) << ok.error().format();
+    EXPECT_EQ(ok->http.port, 9000);
+    EXPECT_TRUE(ok->http.accessKey->matches("0123456789abcdef"));
+    EXPECT_FALSE(ok->http.accessKey->matches("0123456789abcdeF"));
+    EXPECT_EQ(ok->projectPrefix, "demo");
+}
+
+TEST(Csv, QuotesOnlyWhatNeedsIt) {
+    EXPECT_EQ(csvField("plain"), "plain");
+    EXPECT_EQ(csvField("a,b"), "\"a,b\"");
+    EXPECT_EQ(csvField("say \"hi\""), "\"say \"\"hi\"\"\"");
+    EXPECT_EQ(csvField("two\r\nlines"), "\"two\r\nlines\"");
+    EXPECT_EQ(csvField("Zoë"), "Zoë");
+
+    auto file = parseSaveFile(goodSave);
+    ASSERT_TRUE(file);
+    ResultRow row{"demo_anna_Game_3_.es3", *parseResultsFileName("demo_anna_Game_3_.es3"), file->at("anna")};
+    row.record.platform = "Android, \"tablet\"";
+    EXPECT_EQ(resultsCsv({row}),
+              "file,kind,user,game,date_time,duration_s,percentage,platform,points_earned,points_available\r\n"
+              "demo_anna_Game_3_.es3,learner,anna,3,2024-05-03T14:07:09+02:00,125,50,\"Android, \"\"tablet\"\"\",1,2\r\n");
+}
+
+} // namespace
