@@ -1,6 +1,6 @@
 #include "engine/Animator.h"
 
-#include "engine/AssetInfo.h"
+#include "engine/AssetTypes.h"
 #include "engine/Object.h"
 #include "engine/World.h"
 
@@ -10,7 +10,6 @@
 namespace engine {
 
 ENGINE_REGISTER(Animator)
-ENGINE_REGISTER_ASSET(AnimatorController, "parameters", "states", "defaultState", "transitions")
 
 using Type = AnimatorController::ParameterType;
 using Mode = AnimatorController::ConditionMode;

@@ -30,7 +30,16 @@ void FieldErrors::add(SourceLocation at, std::string message) {
     errors.push_back({std::move(at), object, field, std::move(message)});
 }
 
-void FieldErrors::add(const FieldSource& at, std::string message) { add(at.where(), std::move(message)); }
+std::string FieldErrors::fieldAt(const FieldSource& at) const {
+    std::string sub = at.keyPath();
+    if (sub.empty()) return field;
+    if (field.empty()) return sub;
+    return field + (sub.front() == '[' ? "" : ".") + sub;
+}
+
+void FieldErrors::add(const FieldSource& at, std::string message) {
+    errors.push_back({at.where(), object, fieldAt(at), std::move(message)});
+}
 
 namespace detail {
 

@@ -57,6 +57,8 @@ struct FieldErrors {
     std::vector<ContentError> errors;
     void add(const FieldSource& at, std::string message);
     void add(SourceLocation at, std::string message);
+    // `field` followed by where `at` stands inside it ("textures[1].value").
+    std::string fieldAt(const FieldSource& at) const;
     bool empty() const { return errors.empty(); }
 };
 
@@ -71,6 +73,9 @@ public:
     virtual std::unique_ptr<FieldSource> item(std::size_t i) const = 0;
     virtual std::unique_ptr<FieldSource> member(std::string_view key) const = 0; // null when absent
     virtual SourceLocation where() const = 0;
+    // Where this value stands inside the value it was reached from, as keys and indices
+    // ("textures[1].value"); empty for the value itself or when not known.
+    virtual std::string keyPath() const { return {}; }
     // References: the source resolves them once the whole scene exists and then calls
     // `assign`; a dangling one is reported by the source, to `errors`. `isA` tells whether a
     // behaviour is of the wanted class (or derives from it).

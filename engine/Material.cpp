@@ -1,12 +1,11 @@
 #include "engine/Material.h"
 
-#include "engine/AssetInfo.h"
+#include "engine/AssetTypes.h"
 #include "engine/World.h"
 
 namespace engine {
 
 ENGINE_REGISTER(Skybox)
-ENGINE_REGISTER_ASSET(Material, "floats", "colors", "textures", "color", "texture")
 
 float Material::getFloat(std::string_view name) const {
     auto it = m_floats.find(name);
@@ -63,6 +62,13 @@ bool readProperties(const FieldSource& s, std::string_view key, FieldErrors& e, 
     return ok;
 }
 } // namespace
+
+std::shared_ptr<Texture> Texture::read(const FieldSource& s, FieldErrors& e) {
+    auto t = std::make_shared<Texture>();
+    bool ok = detail::readMember(s, "file", t->file, e) && detail::readMember(s, "width", t->width, e) &&
+              detail::readMember(s, "height", t->height, e);
+    return ok ? t : nullptr;
+}
 
 std::shared_ptr<Material> Material::read(const FieldSource& s, FieldErrors& e) {
     auto m = std::make_shared<Material>();

@@ -36,6 +36,7 @@ struct Texture : Asset {
     std::string file;
     int width = 0;
     int height = 0;
+    static std::shared_ptr<Texture> read(const FieldSource& s, FieldErrors& e);
 };
 using TextureRef = std::shared_ptr<const Texture>;
 

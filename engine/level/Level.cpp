@@ -1,6 +1,6 @@
 #include "engine/level/Level.h"
 
-#include "engine/AssetInfo.h"
+#include "engine/AssetTypes.h"
 #include "engine/World.h"
 #include "engine/level/SceneReader.h"
 #include "engine/level/Yaml.h"
@@ -44,7 +44,9 @@ struct Level::Data {
 namespace {
 
 // Reads a level: the level file, then every file it names, then the checks across files.
-class LevelReader {
+// While assets are read it resolves their references to other assets (objects are out of
+// their reach).
+class LevelReader final : public level::Resolver {
 public:
     explicit LevelReader(Level::Data& data) : m_data(data) {}
 
@@ -53,27 +55,39 @@ public:
     void readLevelFile(const std::filesystem::path& folder, const std::string& shownFolder);
     // A scene file's top level: its objects and its assets.
     void readSceneFile(const std::shared_ptr<Document>& doc, Level::Data::Scene& scene);
-    void createAssets();
+    void readAssets();
     void checkAll();
     void sortErrors();
+
+    void object(const YamlSource& at, std::function<void(ObjectId)>, FieldErrors& errors) override {
+        errors.add(at, "an asset cannot refer to objects");
+    }
+    void behaviour(const YamlSource& at, std::string_view, std::function<bool(const Behaviour&)>,
+                   std::function<void(BehaviourId)>, FieldErrors& errors) override {
+        errors.add(at, "an asset cannot refer to objects");
+    }
+    std::shared_ptr<const Asset> asset(const YamlSource& at, std::string_view type, FieldErrors& errors) override;
 
 private:
     struct PendingAsset {
         std::shared_ptr<Document> doc;
         YAML::Node node;
     };
-    struct FieldsToRead {
-        const AssetInfo* info;
-        std::shared_ptr<Asset> asset;
+    // An asset declared in some file, read when its turn comes or when another asset being
+    // read names it first.
+    struct Declared {
+        const AssetReader* reader;
+        std::string type, id;
         std::shared_ptr<Document> doc;
-        YAML::Node node;
-        std::string typeKey;
+        YAML::Node entry;
+        enum class State { Waiting, Reading, Done } state = State::Waiting;
     };
+    static constexpr int maxAssetDepth = 32;
 
     std::shared_ptr<Document> readFile(const YamlSource& at, FieldErrors& fe, bool missingIsScene,
                                        const std::string& sceneName);
     bool insideFolder(const std::filesystem::path& rel) const;
-    void readAssetFields(const FieldsToRead& entry);
+    void readAsset(Declared& declared);
     void noteFile(const std::string& name) {
         if (std::find(m_fileOrder.begin(), m_fileOrder.end(), name) == m_fileOrder.end())
             m_fileOrder.push_back(name);
@@ -87,25 +101,9 @@ private:
     std::string m_shownFolder;
     std::vector<PendingAsset> m_assetLists;
     std::vector<std::string> m_fileOrder;
-};
-
-// Values inside assets may refer to other assets, never to objects.
-class AssetResolver final : public level::Resolver {
-public:
-    explicit AssetResolver(const AssetTable& assets) : m_assets(assets) {}
-    void object(const YamlSource& at, std::function<void(ObjectId)>, FieldErrors& errors) override {
-        errors.add(at, "an asset cannot refer to objects");
-    }
-    void behaviour(const YamlSource& at, std::string_view, std::function<bool(const Behaviour&)>,
-                   std::function<void(BehaviourId)>, FieldErrors& errors) override {
-        errors.add(at, "an asset cannot refer to objects");
-    }
-    std::shared_ptr<const Asset> asset(const YamlSource& at, std::string_view type, FieldErrors& errors) override {
-        return level::findAsset(m_assets, at, type, errors);
-    }
-
-private:
-    const AssetTable& m_assets;
+    std::vector<Declared> m_declared;
+    std::unordered_map<std::string, std::size_t> m_declaredById;
+    int m_assetDepth = 0;
 };
 
 bool LevelReader::insideFolder(const std::filesystem::path& rel) const {
@@ -144,10 +142,9 @@ void LevelReader::readLevelFile(const std::filesystem::path& folder, const std::
     noteFile(shown);
     auto doc = level::readDocument(folder / Level::levelFile, shown, errors);
     if (!doc) return;
-    AssetResolver none(m_data.assets);
     FieldErrors fe;
     if (!doc->root.IsMap()) {
-        detail::wrongType(YamlSource(*doc, doc->root, none), "a level (a map with firstScene and scenes)", fe);
+        detail::wrongType(YamlSource(*doc, doc->root, *this), "a level (a map with firstScene and scenes)", fe);
         add(fe);
         return;
     }
@@ -162,7 +159,7 @@ void LevelReader::readLevelFile(const std::filesystem::path& folder, const std::
             m_assetLists.push_back({doc, value});
         else if (key == "content") {
             if (!value.IsMap() && !value.IsNull()) {
-                detail::wrongType(YamlSource(*doc, value, none), "a map of content paths to files or objects", fe);
+                detail::wrongType(YamlSource(*doc, value, *this), "a map of content paths to files or objects", fe);
                 return;
             }
             level::forEachKey(*doc, value, fe, [&](const std::string& path, const YAML::Node&, const YAML::Node& v) {
@@ -171,7 +168,7 @@ void LevelReader::readLevelFile(const std::filesystem::path& folder, const std::
                     m_data.content.push_back({path, doc, v});
                     return;
                 }
-                auto file = readFile(YamlSource(*doc, v, none), fe, false, "");
+                auto file = readFile(YamlSource(*doc, v, *this), fe, false, "");
                 if (!file) return;
                 FieldErrors inner;
                 Level::Data::Scene asScene;
@@ -193,13 +190,13 @@ void LevelReader::readLevelFile(const std::filesystem::path& folder, const std::
         fe.add(level::locate(*doc, doc->root), "a level lists its scenes under scenes");
     } else if (!scenes->IsMap()) {
         fe.field = "scenes";
-        detail::wrongType(YamlSource(*doc, *scenes, none), "a map of scene names to files", fe);
+        detail::wrongType(YamlSource(*doc, *scenes, *this), "a map of scene names to files", fe);
     } else {
         level::forEachKey(*doc, *scenes, fe, [&](const std::string& name, const YAML::Node&, const YAML::Node& v) {
             fe.field = "scenes." + name;
             m_data.sceneNames.push_back(name);
             m_data.scenes.push_back({name, nullptr, {}});
-            auto file = readFile(YamlSource(*doc, v, none), fe, true, name);
+            auto file = readFile(YamlSource(*doc, v, *this), fe, true, name);
             if (file) readSceneFile(file, m_data.scenes.back());
             add(fe);
         });
@@ -208,10 +205,10 @@ void LevelReader::readLevelFile(const std::filesystem::path& folder, const std::
     if (!firstScene) {
         fe.field.clear();
         fe.add(level::locate(*doc, doc->root), "a level names its first scene under firstScene");
-    } else if (FieldTraits<std::string>::read(m_data.firstScene, YamlSource(*doc, *firstScene, none), fe)) {
+    } else if (FieldTraits<std::string>::read(m_data.firstScene, YamlSource(*doc, *firstScene, *this), fe)) {
         auto& names = m_data.sceneNames;
         if (std::find(names.begin(), names.end(), m_data.firstScene) == names.end())
-            fe.add(YamlSource(*doc, *firstScene, none),
+            fe.add(YamlSource(*doc, *firstScene, *this),
                    "missing scene " + detail::quote(m_data.firstScene) + ": it is not among the scenes");
     }
     add(fe);
@@ -222,10 +219,9 @@ void LevelReader::readSceneFile(const std::shared_ptr<Document>& doc, Level::Dat
     noteFile(doc->name);
     const YAML::Node& root = doc->root;
     if (!root.IsDefined() || root.IsNull()) return; // an empty scene
-    AssetResolver none(m_data.assets);
     FieldErrors fe;
     if (!root.IsMap()) {
-        detail::wrongType(YamlSource(*doc, root, none), "a scene (a map with objects and assets)", fe);
+        detail::wrongType(YamlSource(*doc, root, *this), "a scene (a map with objects and assets)", fe);
         add(fe);
         return;
     }
@@ -240,117 +236,121 @@ void LevelReader::readSceneFile(const std::shared_ptr<Document>& doc, Level::Dat
     add(fe);
 }
 
-// Two passes, so that an asset may refer to one declared after it or in another file.
-void LevelReader::createAssets() {
-    std::vector<FieldsToRead> toRead;
-    AssetResolver none(m_data.assets);
+// Two passes: every declaration first, so that an asset may name one declared after it or in
+// another file; then each is read, those it names before it.
+void LevelReader::readAssets() {
+    std::string types;
+    for (auto& t : AssetTypes::names()) types += (types.empty() ? "" : ", ") + t;
     for (auto& list : m_assetLists) {
         const Document& doc = *list.doc;
         FieldErrors fe;
         fe.field = "assets";
         if (list.node.IsNull()) continue;
         if (!list.node.IsSequence()) {
-            detail::wrongType(YamlSource(doc, list.node, none), "a list of assets", fe);
+            detail::wrongType(YamlSource(doc, list.node, *this), "a list of assets", fe);
             add(fe);
             continue;
         }
         for (const auto& entry : list.node) {
             fe.field = "assets";
-            if (!entry.IsMap()) {
-                detail::wrongType(YamlSource(doc, entry, none), "an asset (a map such as clip: ID, length: 2)", fe);
+            if (!entry.IsMap() || entry.size() == 0) {
+                detail::wrongType(YamlSource(doc, entry, *this), "an asset (a map such as clip: ID, length: 2)", fe);
                 add(fe);
                 continue;
             }
-            // The first key is the type, its value the id: "texture" may also be a field.
+            // The first key is the type, its value the id ("texture" may also be a field).
             const auto first = *entry.begin();
-            const AssetInfo* info = first.first.IsScalar() ? findAssetType(first.first.Scalar()) : nullptr;
-            if (!info) {
-                std::string types;
-                for (auto& t : assetTypes()) types += (types.empty() ? "" : ", ") + t.type;
+            const AssetReader* reader = first.first.IsScalar() ? AssetTypes::find(first.first.Scalar()) : nullptr;
+            if (!reader) {
                 fe.add(level::locate(doc, first.first), "an asset starts with its type and id (" + types + ")");
                 add(fe);
                 continue;
             }
-            const std::string typeKey = first.first.Scalar();
-            const YAML::Node idNode = first.second;
+            const std::string type = first.first.Scalar();
+            fe.field = type;
             std::string id;
-            fe.field = typeKey;
-            YamlSource idSource(doc, idNode, none);
+            YamlSource idSource(doc, first.second, *this);
             if (!FieldTraits<std::string>::read(id, idSource, fe) || id.empty()) {
                 if (fe.empty()) detail::wrongType(idSource, "an asset id", fe);
                 add(fe);
                 continue;
             }
-            auto asset = info->create();
-            asset->id = id;
-            if (!m_data.assets.try_emplace(id, level::AssetEntry{info->type, asset}).second) {
+            if (!m_declaredById.try_emplace(id, m_declared.size()).second) {
                 fe.add(idSource, "duplicate asset id " + detail::quote(id));
                 add(fe);
                 continue;
             }
-            toRead.push_back({info, asset, list.doc, entry, typeKey});
+            m_declared.push_back({reader, type, id, list.doc, entry});
         }
     }
-    for (auto& entry : toRead) readAssetFields(entry);
+    for (auto& d : m_declared) readAsset(d);
 }
 
-void LevelReader::readAssetFields(const FieldsToRead& entry) {
-    const Document& doc = *entry.doc;
-    AssetResolver resolver(m_data.assets);
+void LevelReader::readAsset(Declared& d) {
+    if (d.state != Declared::State::Waiting) return;
+    d.state = Declared::State::Reading;
+    const Document& doc = *d.doc;
     FieldErrors fe;
-    fe.object = entry.info->type + " " + detail::quote(entry.asset->id);
-    if (entry.info->readWhole) {
-        level::forEachKey(doc, entry.node, fe, [&](const std::string& key, const YAML::Node& keyNode, const YAML::Node&) {
-            const auto& keys = entry.info->keys;
-            if (key == entry.typeKey || std::find(keys.begin(), keys.end(), key) != keys.end()) return;
-            std::string known;
-            for (auto& k : keys) known += (known.empty() ? "" : ", ") + k;
-            fe.field = key;
-            fe.add(level::locate(doc, keyNode), "unknown field (a " + entry.info->type + " has " + known + ")");
-            fe.field.clear();
-        });
-        YamlSource src(doc, entry.node, resolver);
-        entry.info->readWhole(*entry.asset, src, fe);
-        add(fe);
-        return;
+    fe.object = d.type + " " + detail::quote(d.id);
+    std::vector<std::string> touched;
+    YamlSource src(doc, d.entry, *this);
+    src.recordMembers(&touched);
+    if (auto made = (*d.reader)(src, fe)) {
+        made->id = d.id;
+        m_data.assets.try_emplace(d.id, level::AssetEntry{d.type, std::move(made)});
     }
-    std::vector<std::string> seen;
-    level::forEachKey(doc, entry.node, fe, [&](const std::string& key, const YAML::Node& keyNode, const YAML::Node& value) {
-        if (key == entry.typeKey) return;
+    bool first = true;
+    level::forEachKey(doc, d.entry, fe, [&](const std::string& key, const YAML::Node& keyNode, const YAML::Node& value) {
+        if (std::exchange(first, false)) return; // the type and id
         fe.field = key;
-        const AssetFieldInfo* field = entry.info->field(key);
-        if (!field) {
-            std::string known;
-            for (auto& f : entry.info->fields) known += (known.empty() ? "" : ", ") + f.name;
-            fe.add(level::locate(doc, keyNode), "unknown field (a " + entry.info->type + " has " + known + ")");
-            return;
+        if (std::find(touched.begin(), touched.end(), key) == touched.end())
+            fe.add(level::locate(doc, keyNode), "unknown field of a " + d.type);
+        // A file of an asset is a path inside the level folder, and must be there.
+        if (key == "file" && value.IsScalar() && !value.Scalar().empty() && !m_data.folder.empty()) {
+            const std::string rel = value.Scalar();
+            std::error_code ec;
+            if (!insideFolder(rel))
+                fe.add(level::locate(doc, value),
+                       "a file of the level must be a relative path inside its folder, not " + detail::quote(rel));
+            else if (!std::filesystem::is_regular_file(m_data.folder / rel, ec))
+                fe.add(level::locate(doc, value),
+                       "there is no file " + (std::filesystem::path(m_shownFolder) / rel).string());
         }
-        seen.push_back(key);
-        YamlSource src(doc, value, resolver);
-        if (!field->read(*entry.asset, src, fe) || !field->path) return;
-        std::string* path = field->path(*entry.asset);
-        if (path->empty() || m_data.folder.empty()) return;
-        if (!insideFolder(*path)) {
-            fe.add(src, "a file of the level must be a relative path inside its folder, not " + detail::quote(*path));
-            return;
-        }
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(m_data.folder / *path, ec))
-            fe.add(src, "there is no file " + (std::filesystem::path(m_shownFolder) / *path).string());
-        *path = (m_data.folder / *path).string();
     });
-    fe.field.clear();
-    for (auto& f : entry.info->fields)
-        if (f.kind == AssetField::Required && std::find(seen.begin(), seen.end(), f.name) == seen.end()) {
-            fe.field = f.name;
-            fe.add(level::locate(doc, entry.node), "missing: a " + entry.info->type + " needs its " + f.name);
-        }
-    if (entry.info->check)
-        for (auto& problem : entry.info->check(*entry.asset)) {
-            fe.field.clear();
-            fe.add(level::locate(doc, entry.node), problem);
-        }
     add(fe);
+    d.state = Declared::State::Done;
+}
+
+std::shared_ptr<const Asset> LevelReader::asset(const YamlSource& at, std::string_view type, FieldErrors& errors) {
+    if (at.kind() == FieldSource::Kind::Scalar) {
+        auto it = m_declaredById.find(at.scalar());
+        if (it != m_declaredById.end()) {
+            Declared& d = m_declared[it->second];
+            if (d.type != type) {
+                errors.add(at, "expected a " + std::string(type) + ", got the " + d.type + " " + detail::quote(d.id));
+                return nullptr;
+            }
+            if (d.state == Declared::State::Reading) {
+                errors.add(at, "asset " + detail::quote(d.id) + " refers back to itself");
+                return nullptr;
+            }
+            if (d.state == Declared::State::Waiting) {
+                if (m_assetDepth >= maxAssetDepth) {
+                    errors.add(at, "assets refer to one another more than " + std::to_string(maxAssetDepth) +
+                                       " deep");
+                    return nullptr;
+                }
+                ++m_assetDepth;
+                readAsset(d);
+                --m_assetDepth;
+            }
+            if (!m_data.assets.count(d.id)) {
+                errors.add(at, "asset " + detail::quote(d.id) + " could not be read");
+                return nullptr;
+            }
+        }
+    }
+    return level::findAsset(m_data.assets, at, type, errors);
 }
 
 void LevelReader::checkAll() {
@@ -406,7 +406,7 @@ tl::expected<Level, ContentErrors> Level::load(const std::filesystem::path& fold
     auto data = std::make_shared<Data>();
     LevelReader reader(*data);
     reader.readLevelFile(folder, folder.string());
-    reader.createAssets();
+    reader.readAssets();
     reader.checkAll();
     reader.sortErrors();
     if (!reader.errors.empty()) return tl::unexpected(std::move(reader.errors));
@@ -422,13 +422,14 @@ tl::expected<Level, ContentErrors> Level::fromSceneText(std::string text, const 
     LevelReader reader(*data);
     if (auto doc = level::parseDocument(std::move(text), fileName, reader.errors))
         reader.readSceneFile(doc, data->scenes.back());
-    reader.createAssets();
+    reader.readAssets();
     reader.checkAll();
     reader.sortErrors();
     if (!reader.errors.empty()) return tl::unexpected(std::move(reader.errors));
     return Level(std::move(data));
 }
 
+const std::filesystem::path& Level::folder() const { return m_data->folder; }
 const std::string& Level::firstScene() const { return m_data->firstScene; }
 const std::vector<std::string>& Level::scenes() const { return m_data->sceneNames; }
 std::size_t Level::assetCount() const { return m_data->assets.size(); }

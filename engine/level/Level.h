@@ -37,6 +37,8 @@ public:
     // in assets are taken as they are.
     static tl::expected<Level, ContentErrors> fromSceneText(std::string text, const std::string& fileName);
 
+    // The folder the level was read from; files named in assets are relative to it.
+    const std::filesystem::path& folder() const;
     const std::string& firstScene() const;
     // Scene names in the level file's order.
     const std::vector<std::string>& scenes() const;

@@ -285,7 +285,7 @@ void SceneReader::object(const YamlSource& at, std::function<void(ObjectId)> ass
     PendingRef r;
     r.at = at.where();
     r.object = errors.object;
-    r.field = errors.field;
+    r.field = errors.fieldAt(at);
     r.path = at.scalar();
     r.assignObject = std::move(assign);
     queue(std::move(r));
@@ -301,7 +301,7 @@ void SceneReader::behaviour(const YamlSource& at, std::string_view className,
     PendingRef r;
     r.at = at.where();
     r.object = errors.object;
-    r.field = errors.field;
+    r.field = errors.fieldAt(at);
     r.path = at.scalar();
     r.className = std::string(className);
     r.isA = std::move(isA);
@@ -345,8 +345,8 @@ void SceneReader::finish() {
         if (r.group < 0) continue;
         auto [same, fresh] = groups[r.group].try_emplace(target.name, position);
         if (!fresh)
-            fail("duplicate " + m_groups[r.group].noun + " name " + detail::quote(target.name) + " (items " +
-                 std::to_string(same->second) + " and " + std::to_string(position) + " of the list)");
+            fail("duplicate " + m_groups[r.group].noun + " name " + detail::quote(target.name) + " (also item " +
+                 std::to_string(same->second) + ")");
     }
     m_pending.clear();
     for (auto& [o, active] : m_topLevel) o->setActive(active);

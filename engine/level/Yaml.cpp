@@ -32,14 +32,16 @@ FieldSource::Kind kindOf(const YAML::Node& node) {
 std::unique_ptr<FieldSource> YamlSource::item(std::size_t i) const {
     YAML::Node n;
     if (m_node.IsSequence() && i < m_node.size()) n = m_node[i];
-    return std::make_unique<YamlSource>(m_doc, n, m_resolver);
+    return std::make_unique<YamlSource>(m_doc, n, m_resolver, m_keyPath + "[" + std::to_string(i) + "]");
 }
 
 std::unique_ptr<FieldSource> YamlSource::member(std::string_view key) const {
+    if (m_asked) m_asked->emplace_back(key);
     if (!m_node.IsMap()) return nullptr;
     for (const auto& kv : m_node)
         if (kv.first.IsScalar() && kv.first.Scalar() == key)
-            return std::make_unique<YamlSource>(m_doc, kv.second, m_resolver);
+            return std::make_unique<YamlSource>(m_doc, kv.second, m_resolver,
+                                                m_keyPath.empty() ? std::string(key) : m_keyPath + "." + std::string(key));
     return nullptr;
 }
 

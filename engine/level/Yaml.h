@@ -46,8 +46,8 @@ public:
 
 class YamlSource final : public FieldSource {
 public:
-    YamlSource(const Document& doc, YAML::Node node, Resolver& resolver)
-        : m_doc(doc), m_node(std::move(node)), m_resolver(resolver) {}
+    YamlSource(const Document& doc, YAML::Node node, Resolver& resolver, std::string keyPath = {})
+        : m_doc(doc), m_node(std::move(node)), m_resolver(resolver), m_keyPath(std::move(keyPath)) {}
 
     Kind kind() const override { return kindOf(m_node); }
     std::string scalar() const override { return m_node.IsScalar() ? m_node.Scalar() : std::string(); }
@@ -55,6 +55,7 @@ public:
     std::unique_ptr<FieldSource> item(std::size_t i) const override;
     std::unique_ptr<FieldSource> member(std::string_view key) const override;
     SourceLocation where() const override { return locate(m_doc, m_node); }
+    std::string keyPath() const override { return m_keyPath; }
     void object(std::function<void(ObjectId)> assign, FieldErrors& errors) const override {
         m_resolver.object(*this, std::move(assign), errors);
     }
@@ -67,11 +68,16 @@ public:
     }
 
     const YAML::Node& node() const { return m_node; }
+    // Notes in `keys` every key that member() is asked for (the loader's check for unknown
+    // keys of readers that pick their keys themselves).
+    void recordMembers(std::vector<std::string>* keys) { m_asked = keys; }
 
 private:
     const Document& m_doc;
     YAML::Node m_node;
     Resolver& m_resolver;
+    std::string m_keyPath;
+    std::vector<std::string>* m_asked = nullptr;
 };
 
 // The keys of a map in file order, each reported once: a repeated key is an error.

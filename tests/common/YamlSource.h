@@ -43,17 +43,13 @@ public:
         auto mark = m_node.Mark();
         return {"test.yaml", mark.line + 1, mark.column + 1};
     }
-    void object(std::function<void(engine::ObjectId)>, engine::FieldErrors& errors) const override {
-        errors.add(*this, "object references are not supported here");
-    }
+    void object(std::function<void(engine::ObjectId)>, engine::FieldErrors&) const override {}
     void behaviour(std::string_view, std::function<bool(const engine::Behaviour&)>,
-                   std::function<void(engine::BehaviourId)>, engine::FieldErrors& errors) const override {
-        errors.add(*this, "behaviour references are not supported here");
-    }
+                   std::function<void(engine::BehaviourId)>, engine::FieldErrors&) const override {}
     std::shared_ptr<const engine::Asset> asset(std::string_view, engine::FieldErrors& errors) const override {
         auto it = m_assets->find(scalar());
         if (it != m_assets->end()) return it->second;
-        errors.add(*this, "no asset " + scalar());
+        errors.add(*this, "dangling reference: no asset \"" + scalar() + "\"");
         return nullptr;
     }
 

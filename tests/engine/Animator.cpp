@@ -2,7 +2,7 @@
 #include "common/Fixture.h"
 #include "common/YamlSource.h"
 #include "engine/Animator.h"
-#include "engine/AssetInfo.h"
+#include "engine/AssetTypes.h"
 
 using namespace engine;
 using testing_support::EngineTest;
@@ -122,7 +122,8 @@ TEST_F(AnimatorTest, WithoutAControllerParametersAreKeptAndThereIsNoState) {
 }
 
 TEST_F(AnimatorTest, ControllerReadsFromItsAuthoredForm) {
-    ASSERT_NE(findAssetType("animator"), nullptr);
+    const AssetReader* reader = AssetTypes::find("animator");
+    ASSERT_NE(reader, nullptr);
     auto src = YamlSource::parse(R"(
 parameters: [{name: visible, type: bool}]
 states: [{name: hidden}, {name: shown, length: 0.5}]
@@ -132,8 +133,8 @@ transitions:
   - {from: Any State, to: hidden, conditions: [{parameter: visible, mode: ifNot}]}
 )");
     FieldErrors errors;
-    auto asset = readAsset("animator", src, errors);
-    ASSERT_TRUE(asset) << (errors.empty() ? "" : errors.errors.front().text());
+    auto asset = (*reader)(src, errors);
+    ASSERT_TRUE(asset) << (errors.errors.empty() ? "" : errors.errors.front().text());
     auto c = std::dynamic_pointer_cast<AnimatorController>(asset);
     ASSERT_TRUE(c);
     Animator& a = animator(c);
@@ -166,10 +167,9 @@ TEST_F(AnimatorTest, ControllerReaderNamesEachMistake) {
         FieldErrors errors;
         auto src = YamlSource::parse(c.yaml);
         EXPECT_FALSE(AnimatorController::read(src, errors)) << c.yaml;
-        ASSERT_FALSE(errors.empty()) << c.yaml;
-        const std::string first = errors.errors.front().text();
-        EXPECT_NE(first.find(c.message), std::string::npos) << first;
-        EXPECT_NE(first.find("test.yaml:"), std::string::npos) << first;
+        ASSERT_FALSE(errors.errors.empty()) << c.yaml;
+        EXPECT_NE(errors.errors.front().text().find(c.message), std::string::npos) << errors.errors.front().text();
+        EXPECT_NE(errors.errors.front().text().find("test.yaml:"), std::string::npos) << errors.errors.front().text();
     }
 }
 

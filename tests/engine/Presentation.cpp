@@ -1,7 +1,7 @@
 // Outlines, materials and the sky, and the VR pointers.
 #include "common/Fixture.h"
 #include "common/YamlSource.h"
-#include "engine/AssetInfo.h"
+#include "engine/AssetTypes.h"
 #include "engine/Material.h"
 #include "engine/Outline.h"
 #include "engine/VrInput.h"
@@ -43,7 +43,7 @@ textures: [{name: _MainTex, value: wood}]
 )",
                                  {{"wood", tex}});
     FieldErrors errors;
-    auto asset = readAsset("material", src, errors);
+    auto asset = (*AssetTypes::find("material"))(src, errors);
     auto m = std::dynamic_pointer_cast<Material>(asset);
     ASSERT_TRUE(m);
     EXPECT_EQ(m->getFloat("_Rotation"), 2.5f);
@@ -68,7 +68,7 @@ textures: [{name: _MainTex, value: wood}]
 
     auto bad = YamlSource::parse("floats: [{name: _Rotation, value: fast}]");
     EXPECT_FALSE(Material::read(bad, errors));
-    EXPECT_FALSE(errors.empty());
+    EXPECT_FALSE(errors.errors.empty());
 }
 
 TEST_F(PresentationTest, PointersReportWhatTheirRayHitsWhileEnabled) {

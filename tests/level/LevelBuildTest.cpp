@@ -110,7 +110,8 @@ TEST_F(LevelBuild, AssetsAreSharedByIdAndMayReferToEachOther) {
     EXPECT_EQ(a->material, b->material);
     EXPECT_EQ(a->material->color(), glm::vec4(1, 0, 0, 1));
     ASSERT_TRUE(a->material->mainTexture());
-    EXPECT_EQ(a->material->mainTexture()->file, (dir.path() / "wood.png").string());
+    EXPECT_EQ(a->material->mainTexture()->file, "wood.png");
+    EXPECT_EQ(level.folder(), dir.path());
     auto* speech = world().find("A")->getComponent<speechScript>();
     ASSERT_TRUE(speech->speech);
     EXPECT_EQ(speech->speech->length, 2.5f);

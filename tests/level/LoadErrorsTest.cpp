@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
         SceneCase{"MissingName", "objects:\n  - tag: door\n", "scene.yaml:2:5: an object needs a name"},
         SceneCase{"DanglingReference",
                   "objects:\n  - name: T\n    components:\n      - timeLineController: {timeLine: [Welcom]}\n",
-                  "scene.yaml:4:41: T: timeLineController.timeLine: dangling reference: no object \"Welcom\" in "
+                  "scene.yaml:4:41: T: timeLineController.timeLine[0]: dangling reference: no object \"Welcom\" in "
                   "this scene"},
         SceneCase{"DanglingChildPath",
                   "objects:\n  - name: Door\n  - name: R\n    components:\n      - refersToWait: {wait: Door/Knob}\n",
@@ -82,13 +82,13 @@ INSTANTIATE_TEST_SUITE_P(
         SceneCase{"AmbiguousReference",
                   "objects:\n  - name: Door\n  - name: Door\n  - name: T\n    components:\n"
                   "      - timeLineController: {timeLine: [Door]}\n",
-                  "scene.yaml:6:41: T: timeLineController.timeLine: reference \"Door\" is ambiguous: 2 objects have "
+                  "scene.yaml:6:41: T: timeLineController.timeLine[0]: reference \"Door\" is ambiguous: 2 objects have "
                   "that path"},
         SceneCase{"DuplicateStepTemplateName",
                   "objects:\n  - name: A\n    children: [{name: Step}]\n  - name: B\n    children: [{name: Step}]\n"
                   "  - name: T\n    components:\n      - timeLineController: {timeLine: [A/Step, B/Step]}\n",
-                  "scene.yaml:8:49: T: timeLineController.timeLine: duplicate step-template name \"Step\" (items 0 "
-                  "and 1 of the list)"},
+                  "scene.yaml:8:49: T: timeLineController.timeLine[1]: duplicate step-template name \"Step\" (also "
+                  "item 0)"},
         SceneCase{"DanglingAsset",
                   "objects:\n  - name: Line\n    components:\n      - speechScript: {speech: hello}\n",
                   "scene.yaml:4:32: Line: speechScript.speech: dangling reference: no asset \"hello\""},
@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
         SceneCase{"AssetField", "assets:\n  - clip: hello\n    length: long\n",
                   "scene.yaml:3:13: clip \"hello\": length: expected a number, got \"long\""},
         SceneCase{"AssetRequiredField", "assets:\n  - clip: hello\n",
-                  "scene.yaml:2:5: clip \"hello\": length: missing: a clip needs its length"},
+                  "scene.yaml:2:5: clip \"hello\": a clip needs its length in seconds"},
         SceneCase{"DuplicateAsset", "assets:\n  - clip: a\n    length: 1\n  - picture: a\n",
                   "scene.yaml:4:14: picture: duplicate asset id \"a\""},
         SceneCase{"RepeatedKey", "objects:\n  - name: Door\n    tag: a\n    tag: b\n",
@@ -195,7 +195,7 @@ TEST_F(LevelErrors, ErrorsOfEveryFileAreListedInFileOrder) {
     dir.write("a.yaml", "objects:\n  - name: A\n    components: [nothing]\n");
     dir.write("b.yaml", "objects:\n  - name: B\n    components: [{hangonForSeconds: {waitFor: []}}]\n");
     EXPECT_EQ(errors(), (std::vector<std::string>{
-                            file("level.yaml") + ":6:5: clip \"x\": length must not be negative",
+                            file("level.yaml") + ":7:13: clip \"x\": length: must not be negative",
                             file("a.yaml") + ":3:18: A: components: unknown component \"nothing\"",
                             file("b.yaml") + ":3:47: B: hangonForSeconds.waitFor: expected a number, got a list",
                         }));

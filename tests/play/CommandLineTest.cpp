@@ -85,9 +85,9 @@ TEST(CommandLine, CheckListsEveryErrorAndExits65) {
     EXPECT_EQ(r.err, "play: " + dir.file("level.yaml") + ":4:9: scenes.menu: missing scene \"menu\": there is no file " +
                          dir.file("menu.yaml") + "\n"
                          "play: " + boot + ":3:18: Door: components: unknown component \"doorOpener\"\n"
-                         "play: " + boot + ":6:41: T: timeLineController.timeLine: dangling reference: no object "
+                         "play: " + boot + ":6:41: T: timeLineController.timeLine[0]: dangling reference: no object "
                          "\"Welcome\" in this scene\n"
-                         "play: " + boot + ":6:50: T: timeLineController.timeLine: dangling reference: no object "
+                         "play: " + boot + ":6:50: T: timeLineController.timeLine[1]: dangling reference: no object "
                          "\"Welcome\" in this scene\n"
                          "play: " + boot + ":6:69: T: timeLineController.startAt: expected a whole number, got "
                          "\"first\"\n"

@@ -1,0 +1,52 @@
+#pragma once
+// Kinds of assets that authored content can declare, by type name ("material", "animator",
+// ...), each with the reader that builds one from its authored description. The level loader
+// looks a declared asset's type up here, gives the new asset its id and shares it with every
+// field that names that id.
+//
+// A reader reports problems into the FieldErrors (FieldErrors::add(source, message)) and returns null
+// when the asset cannot be built.
+#include "engine/Assets.h"
+#include "engine/Fields.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+using AssetReader = std::function<std::shared_ptr<Asset>(const FieldSource&, FieldErrors&)>;
+
+class AssetTypes {
+public:
+    static void add(std::string type, AssetReader reader);
+    static const AssetReader* find(std::string_view type);
+    static std::vector<std::string> names();
+};
+
+struct AssetTypeRegistrar {
+    AssetTypeRegistrar(std::string type, AssetReader reader) {
+        AssetTypes::add(std::move(type), std::move(reader));
+    }
+};
+
+// Registers T (an Asset with `assetType` and a static `read(const FieldSource&, FieldErrors&)`),
+// for types outside the engine; the engine's own are listed in AssetTypes.cpp.
+#define ENGINE_REGISTER_ASSET(T)                                                                         \
+    [[maybe_unused]] static const ::engine::AssetTypeRegistrar T##_asset_registrar_{                     \
+        T::assetType, [](const ::engine::FieldSource& s, ::engine::FieldErrors& e) {                     \
+            return std::shared_ptr<::engine::Asset>(T::read(s, e));                                      \
+        }};
+
+namespace detail {
+// Reads the member `key` of a map into `out` when present; false after reporting a bad value.
+template <class M> bool readMember(const FieldSource& s, std::string_view key, M& out, FieldErrors& e) {
+    auto m = s.member(key);
+    if (!m || m->kind() == FieldSource::Kind::Null) return true;
+    return FieldTraits<M>::read(out, *m, e);
+}
+} // namespace detail
+
+} // namespace engine
