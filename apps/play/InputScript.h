@@ -43,7 +43,8 @@ public:
         glm::vec2 point{0, 0};
     };
 
-    static tl::expected<InputScript, std::vector<ScriptError>> parse(std::string_view text, std::string fileName);
+    static tl::expected<InputScript, std::vector<ScriptError>> parse(std::string_view text,
+                                                                     std::string fileName);
     // Reads and parses a file; an unreadable file is an error of line 0.
     static tl::expected<InputScript, std::vector<ScriptError>> load(const std::filesystem::path& file);
 
