@@ -1,5 +1,7 @@
 #include "InputScript.h"
 
+#include "engine/Camera.h"
+#include "engine/Physics.h"
 #include "engine/World.h"
 
 #include <fmt/format.h>
@@ -241,6 +243,24 @@ bool InputScript::due(const Step& step, engine::World& world) {
     return false;
 }
 
+// Puts the pointer where the main camera sees the object (its collider's centre, if it has
+// one), so that a ray cast from the pointer hits it unless something stands in front, and names
+// it as the pointer target for pointers that do not cast from the screen.
+void InputScript::aim(engine::Object& target, const std::string& where, engine::World& world) {
+    auto& input = world.input();
+    if (engine::Camera* camera = engine::Camera::main()) {
+        glm::vec3 at = target.transform().position();
+        if (auto* collider = target.getComponent<engine::Collider>())
+            at = target.transform().transformPoint(collider->center);
+        glm::vec3 screen = camera->worldToScreenPoint(at);
+        if (screen.z > 0)
+            input.setPointer({screen.x, screen.y});
+        else
+            world.log().warningf("input script {}: \"{}\" is behind the camera", where, target.name());
+    }
+    input.setPointerTarget(target.id());
+}
+
 void InputScript::perform(const Step& step, engine::World& world) {
     auto& input = world.input();
     auto& log = world.log();
@@ -264,7 +284,7 @@ void InputScript::perform(const Step& step, engine::World& world) {
         input.setPrimary(false);
         break;
     case Action::PointAt:
-        if (engine::Object* o = object("point at")) input.setPointerTarget(o->id());
+        if (engine::Object* o = object("point at")) aim(*o, where, world);
         break;
     case Action::PointTo:
         input.setPointer(step.point);

@@ -16,8 +16,9 @@
 #include <vector>
 
 namespace engine {
+class Object;
 class World;
-}
+} // namespace engine
 
 namespace play {
 
@@ -63,6 +64,7 @@ public:
 private:
     bool due(const Step& step, engine::World& world);
     void perform(const Step& step, engine::World& world);
+    void aim(engine::Object& target, const std::string& where, engine::World& world);
 
     std::string m_file;
     std::vector<Step> m_steps;

@@ -2,6 +2,8 @@
 #include "InputScript.h"
 
 #include "common/Fixture.h"
+#include "engine/Camera.h"
+#include "engine/Physics.h"
 
 using namespace engine;
 using play::InputScript;
@@ -174,6 +176,23 @@ TEST_F(ScriptPlay, PointerOnAnObjectSetsTheTarget) {
     script.beforeFrame(world());
     step();
     EXPECT_EQ(world().input().pointerTarget(), door.id());
+}
+
+TEST_F(ScriptPlay, PointerOnAnObjectAimsTheMainCamerasRayAtIt) {
+    Object& eye = world().createObject("Camera");
+    eye.setTag("MainCamera");
+    eye.addComponent<Camera>();
+    Object& door = world().createObject("Door");
+    door.transform().setPosition({3, 1, 10});
+    door.addComponent<BoxCollider>().center = {0, 1, 0};
+    auto script = parse("pointer \"Door\"\n");
+    script.beforeFrame(world());
+    step();
+    auto& in = world().input();
+    EXPECT_EQ(in.pointerTarget(), door.id());
+    auto hit = world().services().physics->raycast(Camera::main()->screenPointToRay(in.pointerPosition()));
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(&hit->object(), &door);
 }
 
 } // namespace
