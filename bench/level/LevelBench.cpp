@@ -72,6 +72,20 @@ void yamlParseAlone(benchmark::State& state) {
 }
 BENCHMARK(yamlParseAlone)->Unit(benchmark::kMillisecond);
 
+// The same parse from text already in memory, as the loader parses after reading the file.
+void yamlParseText(benchmark::State& state) {
+    std::ifstream in(level().dir / "big.yaml");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (auto _ : state) {
+        YAML::Node node = YAML::Load(text);
+        benchmark::DoNotOptimize(node);
+        state.PauseTiming();
+        node = YAML::Node();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(yamlParseText)->Unit(benchmark::kMillisecond);
+
 void levelLoadAndCheck(benchmark::State& state) {
     for (auto _ : state) {
         auto loaded = engine::Level::load(level().dir);
