@@ -16,6 +16,8 @@
 // |                    | awake ran)                                                            |
 // | onTriggerEnter     | when another object's collider enters this object's trigger volume    |
 // | onApplicationQuit  | once, when the program quits, before everything is destroyed          |
+// | onPointer...,      | UI pointer events from the current UI event system, in its update     |
+// | on...Drag          | (engine/ui/EventSystem.h says which object gets which event)           |
 //
 // Across a hierarchy the hooks run parent first, then the children in order, and on one
 // object in the order the behaviours were added. awake and onEnable of an object being built
@@ -38,6 +40,7 @@ namespace engine {
 
 class Object;
 class Transform;
+struct PointerEvent;
 class ClassInfo;
 class World;
 
@@ -59,6 +62,18 @@ public:
     virtual void onDestroy() {}
     virtual void onTriggerEnter(Object& /*other*/) {}
     virtual void onApplicationQuit() {}
+
+    // UI pointer hooks. The event system delivers each to the behaviours of one object (the
+    // first up the hierarchy from the element under the pointer that overrides the hook; for
+    // enter and exit, each object of the hovered chain), only while they are active and enabled.
+    virtual void onPointerEnter(PointerEvent& /*event*/) {}
+    virtual void onPointerExit(PointerEvent& /*event*/) {}
+    virtual void onPointerDown(PointerEvent& /*event*/) {}
+    virtual void onPointerUp(PointerEvent& /*event*/) {}
+    virtual void onPointerClick(PointerEvent& /*event*/) {}
+    virtual void onBeginDrag(PointerEvent& /*event*/) {}
+    virtual void onDrag(PointerEvent& /*event*/) {}
+    virtual void onEndDrag(PointerEvent& /*event*/) {}
 
     bool enabled() const { return m_enabled; }
     void setEnabled(bool enabled);

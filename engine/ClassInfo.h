@@ -18,11 +18,13 @@
 //   c.field("timeLine", &timeLineController::timeLine, {.uniqueNames = "step-template"});
 //   c.field("sceneToLoad", &loadScene::sceneToLoad, {.meaning = engine::FieldMeaning::SceneName});
 //
-// A class registered this way can be created by name (ClassRegistry::find).
+// A class registered this way can be created by name (ClassRegistry::find). The engine's own
+// behaviours are also listed in BuiltinClasses.cpp, so that they are linked into every program.
 #include "engine/Behaviour.h"
 #include "engine/Fields.h"
 #include "engine/Value.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -54,6 +56,18 @@ struct FieldInfo {
     std::function<bool(Behaviour&, const FieldSource&, FieldErrors&)> read; // from authored content
 };
 
+// The UI pointer hooks a class overrides (bits of ClassInfo::pointerHooks).
+enum class PointerHook : std::uint32_t {
+    Enter = 1u << 0,
+    Exit = 1u << 1,
+    Down = 1u << 2,
+    Up = 1u << 3,
+    Click = 1u << 4,
+    BeginDrag = 1u << 5,
+    Drag = 1u << 6,
+    EndDrag = 1u << 7,
+};
+
 struct MessageInfo {
     std::string name;
     std::string argType; // "none" or a Value type name
@@ -69,6 +83,9 @@ public:
     std::vector<MessageInfo> messages;
     bool hasUpdate = false;
     bool hasLateUpdate = false;
+    std::uint32_t pointerHooks = 0;
+
+    bool handles(PointerHook hook) const { return (pointerHooks & static_cast<std::uint32_t>(hook)) != 0; }
 
     const FieldInfo* field(std::string_view fieldName) const;
     const MessageInfo* message(std::string_view messageName) const;
@@ -168,6 +185,18 @@ template <class T> ClassInfo makeClassInfo(const char* name) {
         info.create = [] { return std::unique_ptr<Behaviour>(new T()); };
     info.hasUpdate = !std::is_same_v<decltype(&T::update), void (Behaviour::*)()>;
     info.hasLateUpdate = !std::is_same_v<decltype(&T::lateUpdate), void (Behaviour::*)()>;
+    using Hook = void (Behaviour::*)(PointerEvent&);
+    auto hook = [&info](bool overridden, PointerHook h) {
+        if (overridden) info.pointerHooks |= static_cast<std::uint32_t>(h);
+    };
+    hook(!std::is_same_v<decltype(&T::onPointerEnter), Hook>, PointerHook::Enter);
+    hook(!std::is_same_v<decltype(&T::onPointerExit), Hook>, PointerHook::Exit);
+    hook(!std::is_same_v<decltype(&T::onPointerDown), Hook>, PointerHook::Down);
+    hook(!std::is_same_v<decltype(&T::onPointerUp), Hook>, PointerHook::Up);
+    hook(!std::is_same_v<decltype(&T::onPointerClick), Hook>, PointerHook::Click);
+    hook(!std::is_same_v<decltype(&T::onBeginDrag), Hook>, PointerHook::BeginDrag);
+    hook(!std::is_same_v<decltype(&T::onDrag), Hook>, PointerHook::Drag);
+    hook(!std::is_same_v<decltype(&T::onEndDrag), Hook>, PointerHook::EndDrag);
     ClassBuilder<T> builder(info);
     if constexpr (requires { T::describe(builder); }) T::describe(builder);
     return info;

@@ -1,13 +1,155 @@
 #include "engine/ui/Canvas.h"
 
+#include "engine/Object.h"
+#include "engine/Statics.h"
+#include "engine/World.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/RectTransform.h"
+
+#include <algorithm>
+#include <cmath>
+
 namespace engine::ui {
 
 ENGINE_REGISTER(Canvas)
 
+namespace {
+std::vector<Ref<Canvas>> enabledCanvases;
+std::uint64_t enableCounter = 0;
+StaticReset reset([] {
+    enabledCanvases.clear();
+    enableCounter = 0;
+});
+
+const Canvas& rootOf(const Canvas& c) {
+    const Canvas* root = &c;
+    for (Object* o = c.gameObject().parent(); o; o = o->parent())
+        if (auto* p = o->getComponent<Canvas>()) root = p;
+    return *root;
+}
+
+bool inUse(const Camera* c) { return c && c->isActiveAndEnabled(); }
+
+void place(Object& o) {
+    if (auto* r = o.getComponent<RectTransform>()) r->sync();
+    if (auto* l = o.getComponent<VerticalLayout>(); l && l->isActiveAndEnabled()) l->arrange();
+    for (Object* c : o.children()) place(*c);
+}
+void fit(Object& o) {
+    for (Object* c : o.children()) fit(*c);
+    if (auto* l = o.getComponent<VerticalLayout>(); l && l->isActiveAndEnabled()) l->fit();
+}
+} // namespace
+
+glm::vec2 screenSize() {
+    const Screen& s = World::instance().screen;
+    return {static_cast<float>(s.width), static_cast<float>(s.height)};
+}
+
+void refreshLayout(Object& root) {
+    fit(root);
+    place(root);
+}
+
 void Canvas::describe(ClassBuilder<Canvas>& c) {
     c.field("renderMode", &Canvas::renderMode)
         .field("worldCamera", &Canvas::worldCamera)
-        .field("planeDistance", &Canvas::planeDistance);
+        .field("planeDistance", &Canvas::planeDistance)
+        .field("scaleFactor", &Canvas::scaleFactor)
+        .field("dynamicPixelsPerUnit", &Canvas::dynamicPixelsPerUnit)
+        .field("sortingOrder", &Canvas::sortingOrder);
+}
+
+bool Canvas::isRootCanvas() const {
+    for (Object* o = gameObject().parent(); o; o = o->parent())
+        if (o->getComponent<Canvas>()) return false;
+    return true;
+}
+
+bool Canvas::drawnOverScreen() const {
+    const Canvas& root = rootOf(*this);
+    return root.renderMode == RenderMode::ScreenSpaceOverlay ||
+           (root.renderMode == RenderMode::ScreenSpaceCamera && !inUse(root.worldCamera.get()));
+}
+
+Camera* Canvas::eventCamera() const {
+    const Canvas& root = rootOf(*this);
+    if (root.drawnOverScreen()) return nullptr;
+    if (Camera* c = root.worldCamera.get(); inUse(c)) return c;
+    return root.renderMode == RenderMode::WorldSpace ? Camera::main() : nullptr;
+}
+
+glm::vec2 Canvas::canvasSize() const {
+    float s = scaleFactor > 0 ? scaleFactor : 1;
+    return screenSize() / s;
+}
+
+void Canvas::placeOnScreen() {
+    auto* r = gameObject().getComponent<RectTransform>();
+    glm::vec2 pivot = r ? r->pivot : glm::vec2(0.5f);
+    float s = scaleFactor > 0 ? scaleFactor : 1;
+    Transform& t = transform();
+    glm::vec3 parentScale = gameObject().parent() ? gameObject().parent()->transform().lossyScale() : glm::vec3(1);
+    Camera* cam = renderMode == RenderMode::ScreenSpaceCamera ? worldCamera.get() : nullptr;
+    if (!inUse(cam)) {
+        t.setPosition(glm::vec3(pivot * screenSize(), 0));
+        t.setRotation(glm::quat(1, 0, 0, 0));
+        t.setLocalScale(glm::vec3(s) / parentScale);
+        return;
+    }
+    // Fill the camera's view at planeDistance: the canvas height spans the view's height there.
+    const Transform& ct = cam->transform();
+    float viewHeight = cam->orthographic ? 2 * cam->orthographicSize
+                                         : 2 * planeDistance * std::tan(glm::radians(cam->fieldOfView) * 0.5f);
+    glm::vec2 size = canvasSize();
+    float worldPerUnit = size.y > 0 ? viewHeight / size.y : 1;
+    glm::quat rot = ct.rotation();
+    glm::vec3 centre = ct.position() + ct.forward() * planeDistance;
+    glm::vec2 offset = (pivot - glm::vec2(0.5f)) * size * worldPerUnit;
+    t.setPosition(centre + rot * glm::vec3(offset, 0));
+    t.setRotation(rot);
+    t.setLocalScale(glm::vec3(worldPerUnit) / parentScale);
+}
+
+std::optional<Ray> Canvas::pointerRay(glm::vec2 screen) const {
+    if (drawnOverScreen()) return Ray{{screen.x, screen.y, -1e6f}, {0, 0, 1}};
+    if (Camera* c = eventCamera()) return c->screenPointToRay(screen);
+    return std::nullopt;
+}
+
+void Canvas::refresh() { refreshLayout(gameObject()); }
+
+void Canvas::forceUpdateCanvases() {
+    for (Canvas* c : rootCanvases()) c->refresh();
+}
+
+std::vector<Canvas*> Canvas::rootCanvases() {
+    std::vector<Canvas*> out;
+    for (auto& r : enabledCanvases)
+        if (Canvas* c = r.get(); c && c->isActiveAndEnabled() && c->isRootCanvas()) out.push_back(c);
+    std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
+        bool ao = a->renderMode == RenderMode::ScreenSpaceOverlay, bo = b->renderMode == RenderMode::ScreenSpaceOverlay;
+        if (ao != bo) return ao;
+        if (a->sortingOrder != b->sortingOrder) return a->sortingOrder > b->sortingOrder;
+        return a->m_enabledOrder > b->m_enabledOrder;
+    });
+    return out;
+}
+
+void Canvas::awake() { RectTransform::of(gameObject()); }
+
+void Canvas::onEnable() {
+    m_enabledOrder = ++enableCounter;
+    enabledCanvases.emplace_back(this);
+    refresh();
+}
+
+void Canvas::onDisable() {
+    std::erase_if(enabledCanvases, [this](const Ref<Canvas>& r) { return !r || r.get() == this; });
+}
+
+void Canvas::lateUpdate() {
+    if (isRootCanvas()) refresh();
 }
 
 } // namespace engine::ui

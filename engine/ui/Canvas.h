@@ -1,22 +1,86 @@
 #pragma once
-// A UI canvas: the root of a HUD or a world-space panel, and how it meets the screen.
-// Minimal for now (how it is drawn and with which camera); rectangles, layouts and pointer hits
-// join it with the UI layer.
+// A canvas: the root of a tree of UI elements, and how that tree meets the screen.
+//
+// | renderMode         | the canvas rectangle                         | pointer rays                 |
+// |--------------------|----------------------------------------------|------------------------------|
+// | ScreenSpaceOverlay | the screen (World::screen), one unit per     | straight into the screen     |
+// |                    | pixel / scaleFactor                          |                              |
+// | ScreenSpaceCamera  | the screen, filling `worldCamera`'s view at  | from `worldCamera`           |
+// |                    | `planeDistance` in front of it               |                              |
+// | WorldSpace         | its own rectangle, placed by its transform   | from `worldCamera`, else the |
+// |                    |                                              | main camera                  |
+//
+// A screen-space canvas places its own transform. Drawn over the screen, it is centred on the
+// screen and scaled by scaleFactor, so an element's world position is its screen position in
+// pixels, with the anchored depth as z. A camera canvas whose camera is missing or not in use
+// is drawn as an overlay.
+//
+// Each frame, after every behaviour's update (in lateUpdate), an enabled root canvas refreshes
+// its tree: layouts arrange their children and every rectangle writes its transform
+// (refreshLayout does the same at once for one subtree). Canvases nested in another canvas
+// are part of their root's tree and are neither refreshed nor ordered on their own.
+//
+// `dynamicPixelsPerUnit` is the pixel density a front end renders text and pictures of a
+// world-space canvas at; the logic only stores it.
+#include "engine/Camera.h"
 #include "engine/ClassInfo.h"
+#include "engine/Physics.h"
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+#include <optional>
+#include <vector>
 
 namespace engine::ui {
 
 enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace };
 
+// The screen in pixels (World::screen).
+glm::vec2 screenSize();
+
 class Canvas : public Behaviour {
     ENGINE_BEHAVIOUR(Canvas)
 public:
     RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
-    ObjectRef worldCamera; // the object carrying the camera that draws this canvas
+    Ref<Camera> worldCamera; // the camera that draws this canvas (and casts its pointer rays)
     float planeDistance = 100;
+    float scaleFactor = 1;
+    float dynamicPixelsPerUnit = 1;
+    int sortingOrder = 0; // higher draws over lower
 
     static void describe(ClassBuilder<Canvas>& c);
+
+    // Enabled root canvases, top-most first: overlays over the rest, then by sortingOrder,
+    // then the most recently enabled.
+    static std::vector<Canvas*> rootCanvases();
+    // Refreshes every enabled root canvas now.
+    static void forceUpdateCanvases();
+
+    bool isRootCanvas() const;
+    bool drawnOverScreen() const; // pointer rays go straight into the screen
+    // The camera in use for this canvas's pointer rays; none when drawn over the screen.
+    Camera* eventCamera() const;
+    // A root canvas on the screen sizes and places itself.
+    bool drivesOwnRect() const { return isRootCanvas() && renderMode != RenderMode::WorldSpace; }
+    glm::vec2 canvasSize() const;
+    void placeOnScreen();
+    // The ray of the pointer at `screen` into this canvas; none when it cannot be cast.
+    std::optional<Ray> pointerRay(glm::vec2 screen) const;
+    void refresh();
+
+    void awake() override;
+    void onEnable() override;
+    void onDisable() override;
+    void lateUpdate() override;
+
+private:
+    std::uint64_t m_enabledOrder = 0;
 };
+
+// Arranges layouts and writes every rectangle's transform in the subtree of `root` now (for
+// code that needs the sizes and positions within the frame it changed them).
+void refreshLayout(Object& root);
 
 } // namespace engine::ui
 

@@ -1,8 +1,44 @@
 #include "engine/ui/Graphic.h"
 
+#include "engine/Object.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+
 namespace engine::ui {
 
 ENGINE_REGISTER(Graphic)
 ENGINE_REGISTER(Text)
+ENGINE_REGISTER(Image)
+ENGINE_REGISTER(RectMask)
+
+void Graphic::describe(ClassBuilder<Graphic>& c) {
+    c.field("color", &Graphic::color).field("raycastTarget", &Graphic::raycastTarget);
+}
+
+void Text::describe(ClassBuilder<Text>& c) {
+    c.base<Graphic>().field("text", &Text::text).field("fontSize", &Text::fontSize);
+}
+
+void Image::describe(ClassBuilder<Image>& c) { c.base<Graphic>().field("picture", &Image::picture); }
+
+void Graphic::awake() { RectTransform::of(gameObject()); }
+void RectMask::awake() { RectTransform::of(gameObject()); }
+
+Canvas* Graphic::canvas() const {
+    auto* r = gameObject().getComponent<RectTransform>();
+    return r ? r->rootCanvas() : nullptr;
+}
+
+std::optional<glm::vec3> Graphic::hit(glm::vec2 screen) const {
+    auto* r = gameObject().getComponent<RectTransform>();
+    if (!r) return std::nullopt;
+    auto local = r->screenToLocal(screen);
+    if (!local || !r->rect().contains(*local)) return std::nullopt;
+    for (Object* o = gameObject().parent(); o; o = o->parent())
+        if (auto* m = o->getComponent<RectMask>(); m && m->isActiveAndEnabled())
+            if (auto* mr = o->getComponent<RectTransform>(); mr && !mr->containsScreenPoint(screen))
+                return std::nullopt;
+    return transform().transformPoint(glm::vec3(*local, 0));
+}
 
 } // namespace engine::ui

@@ -1,29 +1,66 @@
 #pragma once
-// Visible UI elements. Minimal for now: a text element and the string it shows; colours,
-// pictures and pointer hits join them with the UI layer.
+// Visible UI elements: texts and images. A front end draws every active, enabled graphic of a
+// canvas in hierarchy order (a later one over an earlier one) in `color` × `tint`; the logic
+// uses the same order for pointer hits (EventSystem::raycastAll).
+//
+// `color` is the element's own colour, set by authors and by game code; `tint` belongs to the
+// control that uses the graphic (a button's colour block, a check box's mark) and is not
+// authored. Pictures are shared assets; the front end loads their files.
+#include "engine/Assets.h"
 #include "engine/ClassInfo.h"
 
 #include <glm/vec4.hpp>
 
+#include <optional>
 #include <string>
 
 namespace engine::ui {
+
+class Canvas;
 
 class Graphic : public Behaviour {
     ENGINE_BEHAVIOUR(Graphic)
 public:
     glm::vec4 color{1, 1, 1, 1};
-    static void describe(ClassBuilder<Graphic>& c) { c.field("color", &Graphic::color); }
+    bool raycastTarget = true; // takes part in pointer hits
+    glm::vec4 tint{1, 1, 1, 1};
+
+    static void describe(ClassBuilder<Graphic>& c);
+
+    glm::vec4 shownColor() const { return color * tint; }
+    Canvas* canvas() const;
+    // Where the pointer at `screen` meets this element in world space, when it lies inside the
+    // element's rectangle and inside every clipping rectangle (RectMask) above it.
+    std::optional<glm::vec3> hit(glm::vec2 screen) const;
+
+    void awake() override;
 };
 
 class Text : public Graphic {
     ENGINE_BEHAVIOUR(Text)
 public:
     std::string text;
-    static void describe(ClassBuilder<Text>& c) {
-        c.base<Graphic>();
-        c.field("text", &Text::text);
-    }
+    int fontSize = 14;
+
+    static void describe(ClassBuilder<Text>& c);
+};
+
+using PictureRef = std::shared_ptr<const Picture>;
+
+class Image : public Graphic {
+    ENGINE_BEHAVIOUR(Image)
+public:
+    PictureRef picture;
+
+    static void describe(ClassBuilder<Image>& c);
+};
+
+// Clips pointer hits (and, for a front end, drawing) of the elements below it to its own
+// rectangle; a scroll view's viewport carries one.
+class RectMask : public Behaviour {
+    ENGINE_BEHAVIOUR(RectMask)
+public:
+    void awake() override;
 };
 
 } // namespace engine::ui

@@ -46,7 +46,8 @@ void gameController::awake() {
         engine::ui::createEventSystem(w);
         vrCamera = w.findWithTag("MainCamera");
         if (engine::Object* ui = gameUI.get())
-            if (auto* canvas = ui->getComponent<engine::ui::Canvas>()) canvas->worldCamera = vrCamera;
+            if (auto* canvas = ui->getComponent<engine::ui::Canvas>())
+                canvas->worldCamera = vrCamera ? vrCamera->getComponent<engine::Camera>() : nullptr;
         w.log().info("Mobile Mode ENABLED");
     }
     cameraViewsList.clear();

@@ -1,7 +1,319 @@
 #include "hud/uiController.h"
 
+#include "characters/audioManager.h"
+#include "flow/gameController.h"
+#include "hud/documentController.h"
+#include "hud/tools.h"
+#include "engine/ui/PanelAnimation.h"
+#include "phone/chatController.h"
+
+#include <cmath>
+
 ENGINE_REGISTER(uiController)
 
 namespace {
-engine::StaticReset reset([] { uiController::UIopen = false; });
+engine::StaticReset reset([] {
+    uiController::yesPress.clear();
+    uiController::noPress.clear();
+    uiController::UIopen = false;
+    uiController::maxMessageWidth = 0;
+    uiController::charWidth = 0;
+    uiController::chatList = {};
+    uiController::chatControl = {};
+    uiController::chatTypeDelay = 0;
+    uiController::chatMargin = 0;
+    uiController::chatBaseHeight = 0;
+    uiController::chatLineHeight = 0;
+    uiController::instance = {};
+});
+
+void setText(const engine::Ref<engine::ui::Text>& t, const std::string& s) {
+    if (engine::ui::Text* text = t.get()) text->text = s;
+}
+void activate(const engine::ObjectRef& o, bool on) {
+    if (engine::Object* obj = o.get()) obj->setActive(on);
+}
+std::string textOf(const engine::Ref<engine::ui::Text>& t) {
+    engine::ui::Text* text = t.get();
+    return text ? text->text : std::string();
+}
 } // namespace
+
+void uiController::describe(engine::ClassBuilder<uiController>& c) {
+    c.field("chatMaxMessageBoxWidth", &uiController::chatMaxMessageBoxWidth)
+        .field("chatCharacterWidth", &uiController::chatCharacterWidth)
+        .field("chatMessageTypingDelay", &uiController::chatMessageTypingDelay)
+        .field("ChatMargin", &uiController::ChatMargin)
+        .field("ChatBaseHeight", &uiController::ChatBaseHeight)
+        .field("ChatLineHeight", &uiController::ChatLineHeight)
+        .field("ChatController", &uiController::ChatController)
+        .field("chatLists", &uiController::chatLists)
+        .field("prompt", &uiController::prompt)
+        .field("promptMessage", &uiController::promptMessage)
+        .field("promptYesMessage", &uiController::promptYesMessage)
+        .field("promptNoMessage", &uiController::promptNoMessage)
+        .field("plot", &uiController::plot)
+        .field("plotText", &uiController::plotText)
+        .field("message", &uiController::message)
+        .field("messText", &uiController::messText)
+        .field("task", &uiController::task)
+        .field("taskText", &uiController::taskText)
+        .field("askQuestion", &uiController::askQuestion)
+        .field("askQuestionText", &uiController::askQuestionText)
+        .field("hint", &uiController::hint)
+        .field("hintText", &uiController::hintText)
+        .field("flash", &uiController::flash)
+        .field("menubar", &uiController::menubar)
+        .field("help", &uiController::help)
+        .field("aQuestion", &uiController::aQuestion)
+        .field("scoreText", &uiController::scoreText)
+        .field("document", &uiController::document)
+        .field("contacts", &uiController::contacts)
+        .field("avatarSelection", &uiController::avatarSelection);
+    c.message("closeHelp", &uiController::closeHelp)
+        .message("yesButtonEvent", &uiController::yesButtonEvent)
+        .message("noButtonEvent", &uiController::noButtonEvent)
+        .message("cancelPrompt", &uiController::cancelPrompt)
+        .message("hidePrompt", &uiController::hidePrompt);
+}
+
+void uiController::awake() {
+    if (!instance) instance = this;
+    activate(contacts, true);
+    maxMessageWidth = chatMaxMessageBoxWidth;
+    charWidth = chatCharacterWidth;
+    chatList = chatLists;
+    engine::Object* chat = ChatController.get();
+    chatControl = chat ? chat->getComponent<chatController>() : nullptr;
+    chatTypeDelay = chatMessageTypingDelay;
+    chatMargin = ChatMargin;
+    chatBaseHeight = ChatBaseHeight;
+    chatLineHeight = ChatLineHeight;
+    menubarVisibility(false);
+}
+
+void uiController::start() {
+    activate(prompt, false);
+    activate(plot, false);
+    activate(avatarSelection, false);
+}
+
+void uiController::shows(const std::string& line) { engine::world().transcript().add("hud", line); }
+
+void uiController::playAnim(engine::Object* go, bool opt) {
+    if (go) engine::ui::setVisible(*go, opt);
+}
+
+void uiController::showPanel(engine::Object* panel, const char* child, bool visible) {
+    if (visible && panel) panel->setActive(true);
+    playAnim(tools::getChild(panel, child), visible);
+}
+
+void uiController::showMessage(const std::string& mess) {
+    uiController* ui = instance.get();
+    if (!ui) return;
+    activate(ui->message, true);
+    engine::Object* box = tools::getChild(ui->message.get(), "box");
+    setText(ui->messText, mess);
+    ui->playAnim(box, true);
+    shows("message: " + mess);
+}
+
+void uiController::hideMessage() {
+    uiController* ui = instance.get();
+    if (!ui) return;
+    ui->showPanel(ui->message.get(), "box", false);
+    shows("message hidden");
+}
+
+void uiController::showPlot(const std::string& txt) {
+    uiController* ui = instance.get();
+    if (!ui) return;
+    UIopen = true;
+    ui->showPanel(ui->plot.get(), "box", true);
+    setText(ui->plotText, txt);
+    shows("plot: " + txt);
+}
+
+void uiController::hidePlot() {
+    uiController* ui = instance.get();
+    if (!ui) return;
+    UIopen = false;
+    ui->showPanel(ui->plot.get(), "box", false);
+    shows("plot hidden");
+}
+
+void uiController::showTask(const std::string& mess) {
+    uiController* ui = instance.get();
+    if (!ui) return;
+    UIopen = true;
+    activate(ui->task, true);
+    engine::Object* box = tools::getChild(ui->task.get(), "box");
+    setText(ui->taskText, mess);
+    ui->playAnim(box, true);
+    shows("task: " + mess);
+}
+
+void uiController::hideTask() {
+    uiController* ui = instance.get();
+    if (!ui) return;
+    UIopen = false;
+    ui->showPanel(ui->task.get(), "box", false);
+    shows("task hidden");
+}
+
+void uiController::flashTask() {
+    uiController* ui = instance.get();
+    if (!ui) return;
+    activate(ui->task, true);
+    if (engine::Object* box = tools::getChild(ui->task.get(), "box")) engine::ui::fireTrigger(*box, "flash");
+    shows("task flashes: " + textOf(ui->taskText));
+}
+
+void uiController::showDocument() {
+    uiController* ui = instance.get();
+    if (!ui) return;
+    UIopen = true;
+    ui->showPanel(ui->document.get(), "image", true);
+    const auto& doc = documentController::documentImage;
+    shows("document: " + (doc ? (doc->file.empty() ? doc->id : doc->file) : std::string("(none)")));
+}
+
+void uiController::hideDocument() {
+    uiController* ui = instance.get();
+    if (!ui) return;
+    UIopen = false;
+    ui->showPanel(ui->document.get(), "image", false);
+    shows("document hidden");
+}
+
+void uiController::showHint(const std::string& mess) {
+    uiController* ui = instance.get();
+    if (!ui) return;
+    ui->showPanel(ui->hint.get(), "hintbox", true);
+    setText(ui->hintText, mess);
+    shows("hint: " + mess);
+}
+
+void uiController::hintAgain() {
+    uiController* ui = instance.get();
+    if (!ui) return;
+    activate(ui->hint, true);
+    shows("hint again: " + textOf(ui->hintText));
+}
+
+void uiController::showAskQuestion(const std::string& question) {
+    uiController* ui = instance.get();
+    if (!ui) return;
+    UIopen = true;
+    activate(ui->askQuestion, true);
+    setText(ui->askQuestionText, question);
+    gameController::PlayingGame(true);
+    shows("question: " + question);
+}
+
+void uiController::hideAskQuestion() {
+    uiController* ui = instance.get();
+    if (!ui) return;
+    UIopen = false;
+    activate(ui->askQuestion, false);
+    gameController::PlayingGame(false);
+    shows("question hidden");
+}
+
+void uiController::showAquestion(const std::string& quest) {
+    uiController* ui = instance.get();
+    if (!ui) return;
+    activate(ui->aQuestion, true);
+    if (engine::Object* q = ui->aQuestion.get())
+        if (engine::Object* first = q->child(0))
+            if (auto* text = first->getComponent<engine::ui::Text>()) text->text = quest;
+    shows("caption: " + quest);
+}
+
+void uiController::hideAquestion() {
+    uiController* ui = instance.get();
+    if (!ui) return;
+    activate(ui->aQuestion, false);
+    shows("caption hidden");
+}
+
+void uiController::showHelp() {
+    uiController* ui = instance.get();
+    if (!ui) return;
+    UIopen = true;
+    activate(ui->help, true);
+    shows("help opened");
+}
+
+void uiController::closeHelp() {
+    activate(help, false);
+    shows("help closed");
+}
+
+void uiController::showPrompt(const std::string& mess, const std::string& yes, const std::string& no) {
+    uiController* ui = instance.get();
+    if (!ui) return;
+    UIopen = true;
+    audioManager::prompt();
+    activate(ui->prompt, true);
+    if (engine::Object* p = ui->prompt.get()) ui->playAnim(p->child(0), true);
+    setText(ui->promptMessage, mess);
+    setText(ui->promptYesMessage, yes);
+    setText(ui->promptNoMessage, no);
+    shows("prompt: " + mess + " [" + yes + "] [" + no + "]");
+}
+
+void uiController::yesButtonEvent() {
+    shows("prompt answered: " + textOf(promptYesMessage));
+    if (!yesPress.empty()) yesPress.invoke();
+    cancelPrompt();
+}
+
+void uiController::noButtonEvent() {
+    shows("prompt answered: " + textOf(promptNoMessage));
+    if (!noPress.empty()) noPress.invoke();
+    cancelPrompt();
+}
+
+void uiController::cancelPrompt() {
+    if (engine::Object* p = prompt.get()) playAnim(p->child(0), false);
+    invoke(&uiController::hidePrompt, 2.0f);
+    shows("prompt hidden");
+}
+
+void uiController::hidePrompt() { activate(prompt, false); }
+
+void uiController::showAvatarSelection() {
+    uiController* ui = instance.get();
+    if (!ui) return;
+    activate(ui->avatarSelection, true);
+    shows("avatar selection");
+}
+
+void uiController::menubarVisibility(bool opt) {
+    uiController* ui = instance.get();
+    if (!ui) return;
+    activate(ui->menubar, opt);
+}
+
+std::string uiController::progressText(float p) {
+    // lrint rounds in the current rounding mode, which is to nearest with halves to even.
+    return std::to_string(std::lrint(p)) + "%";
+}
+
+void uiController::updateProgress(float p) {
+    uiController* ui = instance.get();
+    if (!ui) return;
+    setText(ui->scoreText, progressText(p));
+    shows("progress: " + progressText(p));
+}
+
+void uiController::UIeffectFlash() {
+    uiController* ui = instance.get();
+    if (!ui) return;
+    activate(ui->flash, true);
+    shows("flash");
+}
+
+bool uiController::UIdelayClose() { return static_cast<bool>(instance); }

@@ -62,7 +62,7 @@ TEST_F(LevelControllerTest, MobileModeTakesTheMainCameraAndRendersTheHudWithIt) 
     EXPECT_EQ(gameController::vrCam.get(), l.mainCamera);
     EXPECT_EQ(l.controller->vrCamera.get(), l.mainCamera);
     EXPECT_EQ(gameController::targetArrow->name(), "Phone camera arrow");
-    EXPECT_EQ(l.hud->worldCamera.get(), l.mainCamera);
+    EXPECT_EQ(l.hud->worldCamera.get(), l.mainCamera->getComponent<Camera>());
     EXPECT_TRUE(log().hasLine("Mobile Mode ENABLED"));
 
     // The old event system goes; a new one with touch and mouse input takes its place.

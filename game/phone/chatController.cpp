@@ -1,0 +1,3 @@
+#include "phone/chatController.h"
+
+ENGINE_REGISTER(chatController)

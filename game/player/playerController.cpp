@@ -1,0 +1,28 @@
+#include "player/playerController.h"
+
+ENGINE_REGISTER(playerController)
+
+namespace {
+engine::StaticReset reset([] {
+    playerController::player = {};
+    playerController::playerPosition = {0, 0, 0};
+    playerController::destination = {0, 0, 0};
+    playerController::instance = {};
+});
+} // namespace
+
+void playerController::awake() {
+    if (!instance) instance = this;
+    player = &gameObject();
+}
+
+void playerController::movePlayer(const glm::vec3& pos) {
+    engine::Object* p = player.get();
+    if (!p) return;
+    p->transform().setPosition(pos);
+    stopPlayer();
+}
+
+void playerController::stopPlayer() {
+    if (engine::Object* p = player.get()) destination = p->transform().position();
+}
