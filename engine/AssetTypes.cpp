@@ -1,5 +1,6 @@
 #include "engine/AssetTypes.h"
 
+#include "engine/Animation.h"
 #include "engine/Animator.h"
 #include "engine/Material.h"
 
@@ -23,6 +24,7 @@ std::map<std::string, AssetReader, std::less<>>& readers() {
         addType<Texture>(m);
         addType<Material>(m);
         addType<AnimatorController>(m);
+        addType<AnimationClip>(m);
         return m;
     }();
     return map;

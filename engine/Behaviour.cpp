@@ -17,13 +17,15 @@ void Behaviour::setEnabled(bool enabled) {
     if (m_object) m_object->world().behaviourEnabledChanged(*this);
 }
 
-void Behaviour::scheduleCall(const MethodKey& key, std::function<void(Behaviour&)> fn, float delay, float rate) {
+void Behaviour::scheduleCall(const MethodKey& key, std::function<void(Behaviour&)> fn, float delay, float rate,
+                             WhenInactive inactive) {
     auto& w = m_object->world();
-    if (!m_object->activeInHierarchy()) {
+    if (inactive == WhenInactive::Drop && !m_object->activeInHierarchy()) {
         w.log().warningf("{}: timed call on an inactive object is ignored", m_object->path());
         return;
     }
-    w.scheduler().addCall(id(), key, std::move(fn), w.clock().timeExact() + delay, rate, w.issuingFrame());
+    w.scheduler().addCall(id(), key, std::move(fn), w.clock().timeExact() + delay, rate, w.issuingFrame(),
+                          inactive == WhenInactive::Keep);
 }
 
 void Behaviour::cancelCalls(const MethodKey& key) { m_object->world().scheduler().cancelCalls(m_uid, &key); }

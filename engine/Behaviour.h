@@ -27,7 +27,9 @@
 // the caller can set its fields.
 //
 // Timed calls and routines belong to the behaviour: they are dropped when its object is
-// destroyed or deactivated (not when only the behaviour is disabled).
+// destroyed or deactivated (not when only the behaviour is disabled). A timed call made with
+// WhenInactive::Keep is the exception: it may be scheduled on an inactive object, survives
+// deactivation and runs whatever the object's state; only destruction drops it.
 #include "engine/Handle.h"
 #include "engine/MethodKey.h"
 #include "engine/Routine.h"
@@ -43,6 +45,9 @@ class Transform;
 struct PointerEvent;
 class ClassInfo;
 class World;
+
+// What a timed call does when its object is (or becomes) inactive before it is due.
+enum class WhenInactive { Drop, Keep };
 
 class Behaviour {
 public:
@@ -87,9 +92,12 @@ public:
 
     // Calls `fn` on this behaviour after `delay` seconds of scaled time (never within the
     // frame that scheduled it), and then every `rate` seconds if rate > 0.
-    template <class T> void invoke(void (T::*fn)(), float delay) { invokeRepeating(fn, delay, 0.0f); }
-    template <class T> void invokeRepeating(void (T::*fn)(), float delay, float rate) {
-        scheduleCall(methodKey(fn), [fn](Behaviour& b) { (static_cast<T&>(b).*fn)(); }, delay, rate);
+    template <class T> void invoke(void (T::*fn)(), float delay, WhenInactive inactive = WhenInactive::Drop) {
+        invokeRepeating(fn, delay, 0.0f, inactive);
+    }
+    template <class T>
+    void invokeRepeating(void (T::*fn)(), float delay, float rate, WhenInactive inactive = WhenInactive::Drop) {
+        scheduleCall(methodKey(fn), [fn](Behaviour& b) { (static_cast<T&>(b).*fn)(); }, delay, rate, inactive);
     }
     // Cancels every pending call of `fn` on this behaviour.
     template <class T> void cancelInvoke(void (T::*fn)()) { cancelCalls(methodKey(fn)); }
@@ -105,7 +113,8 @@ private:
     friend class World;
     friend class Object;
 
-    void scheduleCall(const MethodKey& key, std::function<void(Behaviour&)> fn, float delay, float rate);
+    void scheduleCall(const MethodKey& key, std::function<void(Behaviour&)> fn, float delay, float rate,
+                      WhenInactive inactive);
     void cancelCalls(const MethodKey& key);
     bool hasCall(const MethodKey& key) const;
 

@@ -1,6 +1,7 @@
 // The engine's own behaviours, listed so that a level file can name them even in a program
 // whose code never mentions them: the linker takes an object file of a static library only
 // when something refers to it, and the class registry refers to this list.
+#include "engine/Animation.h"
 #include "engine/ClassInfo.h"
 #include "engine/ui/Ui.h"
 
@@ -15,6 +16,7 @@ void linkBuiltinClasses() {
         &ui::Toggle::staticClassInfo(),        &ui::InputField::staticClassInfo(),
         &ui::ScrollView::staticClassInfo(),    &ui::VerticalLayout::staticClassInfo(),
         &ui::EventSystem::staticClassInfo(),   &ui::TouchMouseInput::staticClassInfo(),
+        &Animation::staticClassInfo(),
     };
     for (const ClassInfo* c : classes) ClassRegistry::add(*c);
 }

@@ -42,8 +42,8 @@ detail::WaitAwaiter waitUntil(std::function<bool()> c) { return {Wait{Wait::Kind
 Scheduler::~Scheduler() { clear(); }
 
 void Scheduler::addCall(BehaviourId owner, const MethodKey& key, std::function<void(Behaviour&)> fn, double due,
-                        double rate, long frame) {
-    m_calls.push_back({m_nextSeq++, owner, key, std::move(fn), due, rate, frame});
+                        double rate, long frame, bool keepWhileInactive) {
+    m_calls.push_back({m_nextSeq++, owner, key, std::move(fn), due, rate, frame, keepWhileInactive});
 }
 
 void Scheduler::cancelCalls(std::uint64_t ownerUid, const MethodKey* key) {
@@ -88,9 +88,13 @@ void Scheduler::stopRoutines(std::uint64_t ownerUid) {
     compact();
 }
 
-void Scheduler::dropOwner(std::uint64_t ownerUid) {
+void Scheduler::dropOwner(std::uint64_t ownerUid) { drop(ownerUid, false); }
+
+void Scheduler::dropInactive(std::uint64_t ownerUid) { drop(ownerUid, true); }
+
+void Scheduler::drop(std::uint64_t ownerUid, bool keepMarked) {
     for (auto& c : m_calls)
-        if (c.owner.uid == ownerUid) c.alive = false;
+        if (c.owner.uid == ownerUid && !(keepMarked && c.keepWhileInactive)) c.alive = false;
     for (auto& r : m_routines)
         if (r->alive && r->owner.uid == ownerUid) kill(*r);
     compact();

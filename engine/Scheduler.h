@@ -1,8 +1,9 @@
 #pragma once
 // Timed calls and routines of behaviours. Owned by the world; behaviours reach it through
 // Behaviour::invoke / startRoutine. Every entry belongs to one behaviour and is dropped when
-// that behaviour's object is destroyed or deactivated; before running anything the scheduler
-// checks that the owner still resolves, so stale work is dropped, never run.
+// that behaviour's object is destroyed or deactivated (a call marked keepWhileInactive only
+// when it is destroyed); before running anything the scheduler checks that the owner still
+// resolves, so stale work is dropped, never run.
 #include "engine/Handle.h"
 #include "engine/MethodKey.h"
 #include "engine/Routine.h"
@@ -24,7 +25,7 @@ public:
     Scheduler& operator=(const Scheduler&) = delete;
 
     void addCall(BehaviourId owner, const MethodKey& key, std::function<void(Behaviour&)> fn, double due,
-                 double rate, long frame);
+                 double rate, long frame, bool keepWhileInactive = false);
     void cancelCalls(std::uint64_t ownerUid, const MethodKey* key); // null key: all of them
     bool hasCall(std::uint64_t ownerUid, const MethodKey& key) const;
 
@@ -32,8 +33,10 @@ public:
     void stopRoutine(RoutineId id);
     bool isRunning(RoutineId id) const;
     void stopRoutines(std::uint64_t ownerUid);
-    // Every timed call and routine of this behaviour.
+    // Every timed call and routine of this behaviour (its object is destroyed).
     void dropOwner(std::uint64_t ownerUid);
+    // Its routines and the calls not marked keepWhileInactive (its object is deactivated).
+    void dropInactive(std::uint64_t ownerUid);
 
     void runDue(World& world);
     void runEndOfFrame(World& world);
@@ -50,6 +53,7 @@ private:
         double due;
         double rate;
         long issuedFrame;
+        bool keepWhileInactive = false;
         bool alive = true;
     };
     struct RoutineEntry {
@@ -61,6 +65,7 @@ private:
     };
     void resume(World& world, RoutineEntry& entry);
     void kill(RoutineEntry& entry);
+    void drop(std::uint64_t ownerUid, bool keepMarked);
     void compact();
 
     std::vector<Call> m_calls;

@@ -307,7 +307,7 @@ void World::setActiveState(Object& o, bool active) {
                 disableHooks(b);
         }
         if (!o.m_activeInHierarchy)
-            for (auto& c : o.m_components) m_scheduler.dropOwner(c->uid());
+            for (auto& c : o.m_components) m_scheduler.dropInactive(c->uid());
     }
     // Children follow; copy the list, hooks may re-parent.
     auto children = o.m_children;

@@ -1,5 +1,7 @@
 #include "characters/speechScript.h"
 
+#include "timeline/timeLineController.h"
+
 ENGINE_REGISTER(speechScript)
 
 namespace {
@@ -14,7 +16,14 @@ void speechScript::describe(engine::ClassBuilder<speechScript>& c) {
     c.field("characterSpeaking", &speechScript::characterSpeaking)
         .field("speech", &speechScript::speech)
         .field("waitForSpeech", &speechScript::waitForSpeech)
-        .field("continueAfterSpeech", &speechScript::continueAfterSpeech);
+        .field("continueAfterSpeech", &speechScript::continueAfterSpeech)
+        .field("audio", &speechScript::audio);
+}
+
+const char* speechScript::nameOf(speaker s) {
+    for (auto& [name, value] : engine::EnumNames<speaker>::names())
+        if (value == s) return name;
+    return "";
 }
 
 void speechScript::start() {
@@ -22,6 +31,28 @@ void speechScript::start() {
     if (timeLineControlled) {
         timeLineControlled = false;
     } else {
-        character = gameObject().world().find(characterSpeaking == Roy ? "Roy" : "Player");
+        const char* name = nameOf(characterSpeaking);
+        character = gameObject().world().find(name);
+        if (!character) engine::log().warningf("speechScript: {}: no character named \"{}\"", gameObject().name(), name);
     }
+    invoke(&speechScript::checkAudio, 0.25f);
 }
+
+void speechScript::checkAudio() {
+    engine::Object* who = character.get();
+    audio = who ? who->getComponent<engine::AudioSource>() : nullptr;
+    if (who) who->sendMessage("speak", engine::Value(speech));
+    startRoutine(waitForLine());
+}
+
+engine::Routine speechScript::waitForLine() {
+    co_await engine::waitWhile([this] {
+        engine::AudioSource* a = audio.get();
+        return a && a->isPlaying();
+    });
+    isSpeaking = false;
+    co_await engine::waitSeconds(0.5f);
+    if (continueAfterSpeech) timeLineController::moveNext();
+}
+
+void speechScript::onDisable() { isSpeaking = false; }

@@ -1,8 +1,22 @@
 #pragma once
-// A speech line: a timeline step in which one character says one recorded line. For now the
-// step holds its authored fields and the shared speaking state and chooses its character when
-// it starts; speaking and advancing join it with the characters subsystem.
+// A speech line: a timeline step in which one character says one recorded line.
+//
+// When the step starts it sets `isSpeaking` to `waitForSpeech` (click triggers ignore clicks
+// while it is set) and chooses its character: the one the timeline chose for a generated step
+// (`timeLineControlled`, cleared here), or else the scene object named after
+// `characterSpeaking` ("Player" or "Roy"). 0.25 s later (checkAudio) it takes the character's
+// audio source and sends the character "speak" with `speech` (possibly none); the character's
+// talk behaviour plays the clip. Once the source stops playing, `isSpeaking` is cleared and,
+// 0.5 s later, with `continueAfterSpeech`, the timeline moves on once.
+//
+// Removing the step clears `isSpeaking` at once and ends the wait, so a step removed mid-line
+// never advances; the character's clip plays on. A line without a clip, with no character of
+// that name, or whose character has no audio source ends at once: the wait sees nothing
+// playing at its first check (one frame after checkAudio). A missing character is logged.
+#include "engine/Audio.h"
 #include "engine/Engine.h"
+
+#include <cstdint>
 
 class speechScript : public engine::Behaviour {
     ENGINE_BEHAVIOUR(speechScript)
@@ -13,13 +27,23 @@ public:
     engine::ClipRef speech;
     bool waitForSpeech = true;
     bool continueAfterSpeech = false;
+    engine::Ref<engine::AudioSource> audio; // run time: the character's audio source
 
+    // Set by the timeline's addSpeech: `character` is already chosen for the next speech step.
     static inline bool timeLineControlled = false;
     static inline engine::ObjectRef character;
     static inline bool isSpeaking = false;
 
     static void describe(engine::ClassBuilder<speechScript>& c);
     void start() override;
+    void onDisable() override;
+    void checkAudio();
+
+    // The name of the scene object of `s`.
+    static const char* nameOf(speaker s);
+
+private:
+    engine::Routine waitForLine();
 };
 
 template <> struct engine::EnumNames<speechScript::speaker> {

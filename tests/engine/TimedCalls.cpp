@@ -147,4 +147,42 @@ TEST_F(TimedCallTest, CallsAreDroppedWhenTheirObjectOrAnAncestorGoesAway) {
     }
 }
 
+// A call made with WhenInactive::Keep runs while its object is inactive and survives
+// deactivation; only destruction drops it.
+TEST_F(TimedCallTest, CallsKeptWhileInactiveGoOnlyWithTheirObject) {
+    struct Case {
+        const char* what;
+        bool hideBeforeScheduling;
+        std::function<void(Object& parent, Object& child)> act;
+        bool runs;
+    };
+    const Case cases[] = {
+        {"scheduled on an inactive object", true, [](Object&, Object&) {}, true},
+        {"own object deactivated", false, [](Object&, Object& c) { c.setActive(false); }, true},
+        {"parent deactivated and reactivated",
+         false,
+         [](Object& p, Object&) {
+             p.setActive(false);
+             p.setActive(true);
+         },
+         true},
+        {"own object destroyed", false, [](Object&, Object& c) { c.destroy(); }, false},
+        {"parent destroyed while inactive", true, [](Object& p, Object&) { p.destroy(); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::resetRun();
+        ticksAnywhere = 0;
+        Object& parent = world().createObject("P");
+        Object& child = world().createObject("C", &parent);
+        Timer& timer = child.addComponent<Timer>();
+        if (c.hideBeforeScheduling) child.setActive(false);
+        timer.invoke(&Timer::tick, 0.2f, WhenInactive::Keep);
+        c.act(parent, child);
+        advance(0.5f);
+        EXPECT_EQ(ticksAnywhere, c.runs ? 1 : 0);
+        EXPECT_EQ(world().scheduler().pendingCalls(), 0u);
+    }
+}
+
 } // namespace

@@ -1,0 +1,63 @@
+#include "characters/animationTrigger.h"
+
+#include "player/VR_Controller.h"
+
+ENGINE_REGISTER(animationTrigger)
+
+void animationTrigger::describe(engine::ClassBuilder<animationTrigger>& c) {
+    c.field("animateOnStart", &animationTrigger::animateOnStart)
+        .field("objectToAnimate", &animationTrigger::objectToAnimate)
+        .field("actionAnimation", &animationTrigger::actionAnimation)
+        .field("revertToIdleOnLeave", &animationTrigger::revertToIdleOnLeave)
+        .field("idleAnimation", &animationTrigger::idleAnimation)
+        .field("endOnExitScene", &animationTrigger::endOnExitScene)
+        .field("endPlayingAnimation", &animationTrigger::endPlayingAnimation)
+        .field("triggered", &animationTrigger::triggered);
+}
+
+void animationTrigger::start() {
+    engine::Object* target = gameObject().world().find(objectToAnimate);
+    m_target = target;
+    if (!target) {
+        engine::log().warning("animationTrigger: no active object named \"" + objectToAnimate + "\"");
+        return;
+    }
+    m_anim = target->getComponentInChildren<engine::Animator>();
+    if (endPlayingAnimation) {
+        endAction();
+        return;
+    }
+    if (animateOnStart) {
+        target->sendMessage("clearAnimationBools");
+        invoke(&animationTrigger::fireAction, 0.2f);
+        triggered = true;
+    }
+}
+
+void animationTrigger::fireAction() {
+    if (engine::Animator* a = m_anim.get()) a->setTrigger(actionAnimation);
+}
+
+void animationTrigger::update() {
+    engine::Object* target = m_target.get();
+    if (endPlayingAnimation || !target) return;
+    const bool pointedAt = VR_Controller::hitObject.get() == target;
+    if (!animateOnStart && pointedAt && !triggered) {
+        fireAction();
+        if (engine::Animator* a = m_anim.get()) a->setBool(idleAnimation, false);
+        triggered = true;
+    }
+    if (revertToIdleOnLeave && !pointedAt && triggered) endAction();
+}
+
+void animationTrigger::endAction() {
+    if (engine::Animator* a = m_anim.get()) {
+        a->resetTrigger(actionAnimation);
+        a->setBool(idleAnimation, true);
+    }
+    triggered = false;
+}
+
+void animationTrigger::onDisable() {
+    if (endOnExitScene && hasStarted()) endAction();
+}

@@ -1,0 +1,37 @@
+#include "characters/playAnimation.h"
+
+ENGINE_REGISTER(playAnimation)
+
+namespace {
+constexpr glm::vec3 up{0, 1, 0};
+}
+
+void playAnimation::describe(engine::ClassBuilder<playAnimation>& c) {
+    c.field("objectToAnimate", &playAnimation::objectToAnimate)
+        .field("animationName", &playAnimation::animationName)
+        .field("positionOffset", &playAnimation::positionOffset)
+        .field("angleOffset", &playAnimation::angleOffset);
+}
+
+void playAnimation::start() {
+    engine::Object* target = gameObject().world().find(objectToAnimate);
+    engine::Object* body = target ? target->child(0) : nullptr;
+    if (!body) {
+        engine::log().warning("playAnimation: no character body under an active object named \"" + objectToAnimate +
+                              "\"");
+        return;
+    }
+    if (auto* a = body->getComponent<engine::Animator>()) a->setTrigger(animationName);
+    body->transform().translate(positionOffset);
+    body->transform().rotate(up, angleOffset);
+    m_body = body;
+}
+
+void playAnimation::onDisable() {
+    engine::Object* body = m_body.get();
+    if (!body) return;
+    m_body = {};
+    body->transform().translate(-positionOffset);
+    body->transform().rotate(up, -angleOffset);
+    if (auto* a = body->getComponent<engine::Animator>()) a->resetTrigger(animationName);
+}

@@ -1,0 +1,9 @@
+#include "characters/pointAtCamera.h"
+
+#include "flow/gameController.h"
+
+ENGINE_REGISTER(pointAtCamera)
+
+void pointAtCamera::update() {
+    if (engine::Object* cam = gameController::gameCamera.get()) transform().lookAt(cam->transform().position());
+}

@@ -1,0 +1,3 @@
+#include "phone/sendChatMessages.h"
+
+ENGINE_REGISTER(sendChatMessages)

@@ -1,0 +1,3 @@
+#include "phone/setChatter.h"
+
+ENGINE_REGISTER(setChatter)

@@ -1,0 +1,52 @@
+#include "timeline/colliderToggle.h"
+
+ENGINE_REGISTER(colliderToggle)
+
+void colliderToggle::describe(engine::ClassBuilder<colliderToggle>& c) {
+    c.field("useCollisions", &colliderToggle::useCollisions)
+        .field("item", &colliderToggle::item)
+        .field("allChildren", &colliderToggle::allChildren)
+        .field("restoreOnSceneEnd", &colliderToggle::restoreOnSceneEnd)
+        .field("boxes", &colliderToggle::boxes)
+        .field("meshes", &colliderToggle::meshes);
+}
+
+void colliderToggle::start() {
+    auto& w = gameObject().world();
+    engine::Object* target = w.find(item);
+    if (!target) {
+        w.log().warning("colliderToggle: no active object named \"" + item + "\"");
+        return;
+    }
+    w.log().info("***Disable collision on " + target->name());
+    boxes.clear();
+    meshes.clear();
+    if (!allChildren) {
+        if (auto* box = target->getComponent<engine::BoxCollider>()) {
+            box->setEnabled(useCollisions);
+            boxes.emplace_back(box);
+        } else if (auto* mesh = target->getComponent<engine::MeshCollider>()) {
+            mesh->setEnabled(useCollisions);
+            meshes.emplace_back(mesh);
+        } else {
+            w.log().warning("colliderToggle: " + target->path() + " has no box or mesh collider");
+        }
+        return;
+    }
+    for (auto* box : target->getComponentsInChildren<engine::BoxCollider>()) {
+        box->setEnabled(useCollisions);
+        boxes.emplace_back(box);
+    }
+    for (auto* mesh : target->getComponentsInChildren<engine::MeshCollider>()) {
+        mesh->setEnabled(useCollisions);
+        meshes.emplace_back(mesh);
+    }
+}
+
+void colliderToggle::onDisable() {
+    if (!restoreOnSceneEnd) return;
+    for (auto& box : boxes)
+        if (box) box->setEnabled(!useCollisions);
+    for (auto& mesh : meshes)
+        if (mesh) mesh->setEnabled(!useCollisions);
+}

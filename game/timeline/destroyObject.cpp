@@ -1,0 +1,3 @@
+#include "timeline/destroyObject.h"
+
+ENGINE_REGISTER(destroyObject)

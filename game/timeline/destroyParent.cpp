@@ -1,0 +1,3 @@
+#include "timeline/destroyParent.h"
+
+ENGINE_REGISTER(destroyParent)

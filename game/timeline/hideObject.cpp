@@ -1,0 +1,3 @@
+#include "timeline/hideObject.h"
+
+ENGINE_REGISTER(hideObject)

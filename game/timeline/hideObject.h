@@ -1,0 +1,11 @@
+#pragma once
+// Deactivates the object it sits on when `hide` is called (by the named message "hide" from an
+// animation event or a control).
+#include "engine/Engine.h"
+
+class hideObject : public engine::Behaviour {
+    ENGINE_BEHAVIOUR(hideObject)
+public:
+    static void describe(engine::ClassBuilder<hideObject>& c) { c.message("hide", &hideObject::hide); }
+    void hide() { gameObject().setActive(false); }
+};

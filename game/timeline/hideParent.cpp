@@ -1,0 +1,3 @@
+#include "timeline/hideParent.h"
+
+ENGINE_REGISTER(hideParent)

@@ -1,0 +1,11 @@
+#include "timeline/positionObject.h"
+
+ENGINE_REGISTER(positionObject)
+
+void positionObject::start() {
+    auto& w = gameObject().world();
+    if (engine::Object* target = w.find(objectToPosition))
+        target->transform().setPosition(newPosition);
+    else
+        w.log().warning("positionObject: no active object named \"" + objectToPosition + "\"");
+}
