@@ -9,7 +9,9 @@
 // removed again on arrival), else `lookAtObject` (added and kept), else map location
 // `destinationNumber`. A name that no object bears falls back to location 0. The player's
 // position is that of playerController.player (playerController.playerPosition while no player
-// is published). Arrival is announced once per step.
+// is published). Arrival is announced once per step. `lockMapToLocation` is kept for the map's
+// markers and has no effect yet; a destination number outside the map's locations is logged and
+// never arrives.
 #include "engine/Engine.h"
 
 #include <glm/vec3.hpp>

@@ -3,6 +3,7 @@
 // cut at every length and damaged at every byte.
 #include "level/Support.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -84,9 +85,12 @@ TEST_F(EngineTest, TruncatedAndDamagedSampleFilesNeverCrashTheLoader) {
     int loaded = 0, rejected = 0;
     for (auto& file : filesIn(level_support::sampleLevel(), ".yaml")) {
         const std::string text = readFile(file);
-        for (std::size_t n = 0; n <= text.size(); ++n)
+        // Every cut and every third character of a small file; about 500 of each spread over a
+        // larger one, so the test stays quick as the sample grows (the fuzz target goes further).
+        const std::size_t stride = std::max<std::size_t>(1, text.size() / 500);
+        for (std::size_t n = 0; n <= text.size(); n += stride)
             (loadAndBuild(text.substr(0, n)) ? loaded : rejected)++;
-        for (std::size_t i = 0; i < text.size(); i += 3) {
+        for (std::size_t i = 0; i < text.size(); i += 3 * stride) {
             std::string broken = text;
             broken.replace(i, 1, damage[i % std::size(damage)]);
             (loadAndBuild(broken) ? loaded : rejected)++;
