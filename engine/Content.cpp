@@ -4,9 +4,13 @@
 
 namespace engine {
 
-void Content::add(std::string path, Builder build) { m_templates[std::move(path)] = std::move(build); }
+void Content::add(std::string path, Builder build) {
+    m_templates[std::move(path)] = std::move(build);
+}
 
-bool Content::has(std::string_view path) const { return m_templates.find(path) != m_templates.end(); }
+bool Content::has(std::string_view path) const {
+    return m_templates.find(path) != m_templates.end();
+}
 
 Object* Content::instantiate(std::string_view path, Object* parent) {
     auto it = m_templates.find(path);
@@ -19,7 +23,8 @@ Object* Content::instantiate(std::string_view path, Object* parent) {
 
 std::vector<std::string> Content::paths(std::string_view prefix) const {
     std::vector<std::string> out;
-    for (auto it = m_templates.lower_bound(prefix); it != m_templates.end() && it->first.starts_with(prefix); ++it)
+    for (auto it = m_templates.lower_bound(prefix); it != m_templates.end() && it->first.starts_with(prefix);
+         ++it)
         out.push_back(it->first);
     return out;
 }

@@ -29,7 +29,9 @@ public:
         return false;
     }
 
-    void setListener(std::function<void(const TranscriptLine&)> listener) { m_listener = std::move(listener); }
+    void setListener(std::function<void(const TranscriptLine&)> listener) {
+        m_listener = std::move(listener);
+    }
     void setTimeSource(std::function<double()> time) { m_time = std::move(time); }
 
 private:

@@ -25,9 +25,12 @@ namespace {
 
 const char* levelName(engine::LogLevel level) {
     switch (level) {
-    case engine::LogLevel::Info: return "info";
-    case engine::LogLevel::Warning: return "warning";
-    case engine::LogLevel::Error: return "error";
+    case engine::LogLevel::Info:
+        return "info";
+    case engine::LogLevel::Warning:
+        return "warning";
+    case engine::LogLevel::Error:
+        return "error";
     }
     return "";
 }
@@ -91,7 +94,9 @@ int commandLine(int argc, const char* const* argv, std::ostream& out, std::ostre
     app.add_option("--seconds", seconds, "Simulated seconds to run; 0 runs until the program quits")
         ->capture_default_str()
         ->check(CLI::NonNegativeNumber);
-    app.add_option("--delta", delta, "Simulated seconds per frame")->capture_default_str()->check(CLI::PositiveNumber);
+    app.add_option("--delta", delta, "Simulated seconds per frame")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
     app.add_flag("--check", check, "Check the level without running it: list every error, exit 65 if any");
     app.add_option("--input", script, "Input script to play (format: apps/play/README.md)");
     app.add_option("--log", logFile, "Write the whole engine log to this file");
@@ -163,8 +168,8 @@ int commandLine(int argc, const char* const* argv, std::ostream& out, std::ostre
     options.stop = stop;
     if (logOut.is_open())
         options.onLog = [&logOut, delta](const engine::LogLine& line) {
-            fmt::print(logOut, "{:9.3f} {:<7} {}\n", static_cast<double>(line.frame) * delta, levelName(line.level),
-                       line.text);
+            fmt::print(logOut, "{:9.3f} {:<7} {}\n", static_cast<double>(line.frame) * delta,
+                       levelName(line.level), line.text);
         };
     options.onTranscript = [&out](const engine::TranscriptLine& line) {
         fmt::print(out, "[{:8.3f}] {}: {}\n", line.time, line.channel, line.text);

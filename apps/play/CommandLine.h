@@ -9,12 +9,12 @@ namespace play {
 // Exit codes of a Linux program.
 enum Exit : int {
     exitOk = 0,
-    exitUsage = 64,       // bad command line
-    exitBadContent = 65,  // the level or the input script has errors
-    exitNoInput = 66,     // the level folder, its level file or the input script is missing
+    exitUsage = 64,        // bad command line
+    exitBadContent = 65,   // the level or the input script has errors
+    exitNoInput = 66,      // the level folder, its level file or the input script is missing
     exitCannotCreate = 73, // the log file cannot be written
-    exitConfig = 78,      // the settings file is wrong
-    exitInterrupted = 130 // stopped by SIGINT or SIGTERM
+    exitConfig = 78,       // the settings file is wrong
+    exitInterrupted = 130  // stopped by SIGINT or SIGTERM
 };
 
 // `stop`, when given, ends a run at the next frame once set (the signal handlers set it).

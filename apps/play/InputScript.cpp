@@ -1,5 +1,7 @@
 #include "InputScript.h"
 
+#include "engine/Camera.h"
+#include "engine/Physics.h"
 #include "engine/World.h"
 
 #include <fmt/format.h>
@@ -46,8 +48,8 @@ tl::expected<std::vector<Token>, std::string> tokenize(std::string_view line) {
             out.push_back(std::move(t));
         } else {
             Token t;
-            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' && line[i] != '"' &&
-                   line[i] != '#')
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' &&
+                   line[i] != '"' && line[i] != '#')
                 t.text += line[i++];
             out.push_back(std::move(t));
         }
@@ -63,23 +65,25 @@ std::optional<double> number(const Token& t) {
     return v;
 }
 
-constexpr std::array keyNames{"escape", "enter", "space", "tab",   "backspace", "delete", "up",   "down",
-                              "left",   "right", "home",  "end",   "pageup",    "pagedown", "shift", "control",
-                              "alt",    "f1",    "f2",    "f3",    "f4",        "f5",     "f6",   "f7",
-                              "f8",     "f9",    "f10",   "f11",   "f12"};
+constexpr std::array keyNames{"escape", "enter", "space", "tab", "backspace", "delete",   "up",    "down",
+                              "left",   "right", "home",  "end", "pageup",    "pagedown", "shift", "control",
+                              "alt",    "f1",    "f2",    "f3",  "f4",        "f5",       "f6",    "f7",
+                              "f8",     "f9",    "f10",   "f11", "f12"};
 
 const char* actionList = "press, release, click, pointer, key, type, button or quit";
 
 } // namespace
 
 bool InputScript::isKeyName(std::string_view name) {
-    if (name.size() == 1 && ((name[0] >= 'a' && name[0] <= 'z') || (name[0] >= '0' && name[0] <= '9'))) return true;
+    if (name.size() == 1 && ((name[0] >= 'a' && name[0] <= 'z') || (name[0] >= '0' && name[0] <= '9')))
+        return true;
     for (auto* k : keyNames)
         if (name == k) return true;
     return false;
 }
 
-tl::expected<InputScript, std::vector<ScriptError>> InputScript::parse(std::string_view text, std::string fileName) {
+tl::expected<InputScript, std::vector<ScriptError>> InputScript::parse(std::string_view text,
+                                                                       std::string fileName) {
     InputScript script;
     script.m_file = std::move(fileName);
     std::vector<ScriptError> errors;
@@ -93,7 +97,9 @@ tl::expected<InputScript, std::vector<ScriptError>> InputScript::parse(std::stri
         std::string_view line = text.substr(start, end - start);
         start = end + 1;
         ++lineNumber;
-        auto fail = [&](std::string message) { errors.push_back({script.m_file, lineNumber, std::move(message)}); };
+        auto fail = [&](std::string message) {
+            errors.push_back({script.m_file, lineNumber, std::move(message)});
+        };
 
         auto tokens = tokenize(line);
         if (!tokens) {
@@ -117,8 +123,8 @@ tl::expected<InputScript, std::vector<ScriptError>> InputScript::parse(std::stri
             step.seconds = *seconds;
             if (step.when == When::At) {
                 if (*seconds < lastAt) {
-                    fail(fmt::format("at {} comes after at {} on line {}: steps run in order", *seconds, lastAt,
-                                     lastAtLine));
+                    fail(fmt::format("at {} comes after at {} on line {}: steps run in order", *seconds,
+                                     lastAt, lastAtLine));
                     continue;
                 }
                 lastAt = *seconds;
@@ -126,7 +132,8 @@ tl::expected<InputScript, std::vector<ScriptError>> InputScript::parse(std::stri
             }
             i = 2;
         } else if (!t[0].quoted && t[0].text == "when") {
-            if (t.size() < 3 || t[1].quoted || (t[1].text != "log" && t[1].text != "object") || !t[2].quoted) {
+            if (t.size() < 3 || t[1].quoted || (t[1].text != "log" && t[1].text != "object") ||
+                !t[2].quoted) {
                 fail("when needs log \"TEXT\" or object \"NAME\"");
                 continue;
             }
@@ -151,7 +158,8 @@ tl::expected<InputScript, std::vector<ScriptError>> InputScript::parse(std::stri
             if (verb.quoted) {
                 fail("expected " + std::string(actionList) + ", got a text in quotes");
                 ok = false;
-            } else if (verb.text == "press" || verb.text == "release" || verb.text == "click" || verb.text == "quit") {
+            } else if (verb.text == "press" || verb.text == "release" || verb.text == "click" ||
+                       verb.text == "quit") {
                 step.action = verb.text == "press"     ? Action::Press
                               : verb.text == "release" ? Action::Release
                               : verb.text == "click"   ? Action::Click
@@ -176,7 +184,8 @@ tl::expected<InputScript, std::vector<ScriptError>> InputScript::parse(std::stri
             } else if (verb.text == "key") {
                 step.action = Action::Key;
                 if (rest != 1 || t[i + 1].quoted || !isKeyName(t[i + 1].text)) {
-                    fail("key needs a key name: a-z, 0-9, escape, enter, space, tab, backspace, delete, up, down, "
+                    fail("key needs a key name: a-z, 0-9, escape, enter, space, tab, backspace, delete, up, "
+                         "down, "
                          "left, right, home, end, pageup, pagedown, shift, control, alt or f1-f12");
                     ok = false;
                 } else {
@@ -212,10 +221,14 @@ bool InputScript::due(const Step& step, engine::World& world) {
     const double now = world.clock().timeExact();
     constexpr double slack = 1e-6; // frame times are sums of float deltas
     switch (step.when) {
-    case When::Now: return true;
-    case When::At: return now + slack >= step.seconds;
-    case When::After: return now + slack >= m_lastTime + step.seconds;
-    case When::Object: return world.find(step.text) != nullptr;
+    case When::Now:
+        return true;
+    case When::At:
+        return now + slack >= step.seconds;
+    case When::After:
+        return now + slack >= m_lastTime + step.seconds;
+    case When::Object:
+        return world.find(step.text) != nullptr;
     case When::Log: {
         auto& log = world.log();
         std::size_t at = log.find(step.text, std::max(m_logFrom, m_logScanned));
@@ -230,6 +243,24 @@ bool InputScript::due(const Step& step, engine::World& world) {
     return false;
 }
 
+// Puts the pointer where the main camera sees the object (its collider's centre, if it has
+// one), so that a ray cast from the pointer hits it unless something stands in front, and names
+// it as the pointer target for pointers that do not cast from the screen.
+void InputScript::aim(engine::Object& target, const std::string& where, engine::World& world) {
+    auto& input = world.input();
+    if (engine::Camera* camera = engine::Camera::main()) {
+        glm::vec3 at = target.transform().position();
+        if (auto* collider = target.getComponent<engine::Collider>())
+            at = target.transform().transformPoint(collider->center);
+        glm::vec3 screen = camera->worldToScreenPoint(at);
+        if (screen.z > 0)
+            input.setPointer({screen.x, screen.y});
+        else
+            world.log().warningf("input script {}: \"{}\" is behind the camera", where, target.name());
+    }
+    input.setPointerTarget(target.id());
+}
+
 void InputScript::perform(const Step& step, engine::World& world) {
     auto& input = world.input();
     auto& log = world.log();
@@ -240,23 +271,36 @@ void InputScript::perform(const Step& step, engine::World& world) {
         return o;
     };
     switch (step.action) {
-    case Action::None: break;
-    case Action::Press: input.setPrimary(true); break;
-    case Action::Release: input.setPrimary(false); break;
+    case Action::None:
+        break;
+    case Action::Press:
+        input.setPrimary(true);
+        break;
+    case Action::Release:
+        input.setPrimary(false);
+        break;
     case Action::Click:
         input.setPrimary(true);
         input.setPrimary(false);
         break;
     case Action::PointAt:
-        if (engine::Object* o = object("point at")) input.setPointerTarget(o->id());
+        if (engine::Object* o = object("point at")) aim(*o, where, world);
         break;
-    case Action::PointTo: input.setPointer(step.point); break;
-    case Action::Key: input.pressKey(step.argument); break;
-    case Action::Type: input.typeText(step.argument); break;
+    case Action::PointTo:
+        input.setPointer(step.point);
+        break;
+    case Action::Key:
+        input.pressKey(step.argument);
+        break;
+    case Action::Type:
+        input.typeText(step.argument);
+        break;
     case Action::Button:
         if (engine::Object* o = object("click as a button")) input.clickUi(o->id());
         break;
-    case Action::Quit: world.quit(); break;
+    case Action::Quit:
+        world.quit();
+        break;
     }
     if (step.action != Action::None) log.infof("input script {}: done", where);
 }
@@ -279,11 +323,21 @@ std::string InputScript::waiting() const {
     const Step& s = m_steps[m_next];
     std::string what;
     switch (s.when) {
-    case When::Now: what = "its turn"; break;
-    case When::At: what = fmt::format("time {}", s.seconds); break;
-    case When::After: what = fmt::format("{} s after the previous step", s.seconds); break;
-    case When::Log: what = "a log line with \"" + s.text + "\""; break;
-    case When::Object: what = "an active object \"" + s.text + "\""; break;
+    case When::Now:
+        what = "its turn";
+        break;
+    case When::At:
+        what = fmt::format("time {}", s.seconds);
+        break;
+    case When::After:
+        what = fmt::format("{} s after the previous step", s.seconds);
+        break;
+    case When::Log:
+        what = "a log line with \"" + s.text + "\"";
+        break;
+    case When::Object:
+        what = "an active object \"" + s.text + "\"";
+        break;
     }
     return fmt::format("{}:{}: never ran: still waiting for {}", m_file, s.line, what);
 }

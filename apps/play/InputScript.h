@@ -16,8 +16,9 @@
 #include <vector>
 
 namespace engine {
+class Object;
 class World;
-}
+} // namespace engine
 
 namespace play {
 
@@ -43,7 +44,8 @@ public:
         glm::vec2 point{0, 0};
     };
 
-    static tl::expected<InputScript, std::vector<ScriptError>> parse(std::string_view text, std::string fileName);
+    static tl::expected<InputScript, std::vector<ScriptError>> parse(std::string_view text,
+                                                                     std::string fileName);
     // Reads and parses a file; an unreadable file is an error of line 0.
     static tl::expected<InputScript, std::vector<ScriptError>> load(const std::filesystem::path& file);
 
@@ -62,6 +64,7 @@ public:
 private:
     bool due(const Step& step, engine::World& world);
     void perform(const Step& step, engine::World& world);
+    void aim(engine::Object& target, const std::string& where, engine::World& world);
 
     std::string m_file;
     std::vector<Step> m_steps;

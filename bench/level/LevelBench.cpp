@@ -29,16 +29,17 @@ public:
         std::ofstream scene(dir / "big.yaml");
         scene << "objects:\n";
         for (int r = 0; r < roots; ++r) {
-            scene << fmt::format("  - name: Step {}\n    active: false\n    position: [{}, 0, {}]\n", r, r % 37,
-                                 r % 11)
+            scene << fmt::format("  - name: Step {}\n    active: false\n    position: [{}, 0, {}]\n", r,
+                                 r % 37, r % 11)
                   << "    components:\n"
                   << fmt::format("      - hangonForSeconds: {{waitFor: {}}}\n", 0.5 + r % 4)
-                  << fmt::format("      - objectVisibility: {{objectName: Step {}, isVisible: {}}}\n", (r + 1) % roots,
-                                 r % 2 ? "true" : "false")
+                  << fmt::format("      - objectVisibility: {{objectName: Step {}, isVisible: {}}}\n",
+                                 (r + 1) % roots, r % 2 ? "true" : "false")
                   << "    children:\n";
             for (int c = 0; c < childrenPerRoot; ++c)
-                scene << fmt::format("      - {{name: Part {}, tag: part, position: [{}, 1, 0], rotation: [0, {}, 0]}}\n",
-                                     c, c, c * 10);
+                scene << fmt::format(
+                    "      - {{name: Part {}, tag: part, position: [{}, 1, 0], rotation: [0, {}, 0]}}\n", c,
+                    c, c * 10);
         }
         scene << "  - name: TimeLine\n    components:\n      - timeLineController:\n          timeLine:\n";
         for (int r = 0; r < roots; ++r) scene << fmt::format("            - Step {}\n", r);
@@ -70,6 +71,20 @@ void yamlParseAlone(benchmark::State& state) {
     state.counters["objects"] = roots * (1 + childrenPerRoot);
 }
 BENCHMARK(yamlParseAlone)->Unit(benchmark::kMillisecond);
+
+// The same parse from text already in memory, as the loader parses after reading the file.
+void yamlParseText(benchmark::State& state) {
+    std::ifstream in(level().dir / "big.yaml");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (auto _ : state) {
+        YAML::Node node = YAML::Load(text);
+        benchmark::DoNotOptimize(node);
+        state.PauseTiming();
+        node = YAML::Node();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(yamlParseText)->Unit(benchmark::kMillisecond);
 
 void levelLoadAndCheck(benchmark::State& state) {
     for (auto _ : state) {

@@ -66,7 +66,8 @@ public:
                    std::function<void(BehaviourId)>, FieldErrors& errors) override {
         errors.add(at, "an asset cannot refer to objects");
     }
-    std::shared_ptr<const Asset> asset(const YamlSource& at, std::string_view type, FieldErrors& errors) override;
+    std::shared_ptr<const Asset> asset(const YamlSource& at, std::string_view type,
+                                       FieldErrors& errors) override;
 
 private:
     struct PendingAsset {
@@ -118,7 +119,8 @@ std::shared_ptr<Document> LevelReader::readFile(const YamlSource& at, FieldError
     std::string rel;
     if (!FieldTraits<std::string>::read(rel, at, fe)) return nullptr;
     if (!insideFolder(rel)) {
-        fe.add(at, "a file of the level must be a relative path inside its folder, not " + detail::quote(rel));
+        fe.add(at,
+               "a file of the level must be a relative path inside its folder, not " + detail::quote(rel));
         return nullptr;
     }
     const auto file = m_data.folder / rel;
@@ -144,46 +146,52 @@ void LevelReader::readLevelFile(const std::filesystem::path& folder, const std::
     if (!doc) return;
     FieldErrors fe;
     if (!doc->root.IsMap()) {
-        detail::wrongType(YamlSource(*doc, doc->root, *this), "a level (a map with firstScene and scenes)", fe);
+        detail::wrongType(YamlSource(*doc, doc->root, *this), "a level (a map with firstScene and scenes)",
+                          fe);
         add(fe);
         return;
     }
     std::optional<YAML::Node> firstScene, scenes;
-    level::forEachKey(*doc, doc->root, fe, [&](const std::string& key, const YAML::Node& keyNode, const YAML::Node& value) {
-        fe.field = key;
-        if (key == "firstScene")
-            firstScene = value;
-        else if (key == "scenes")
-            scenes = value;
-        else if (key == "assets")
-            m_assetLists.push_back({doc, value});
-        else if (key == "content") {
-            if (!value.IsMap() && !value.IsNull()) {
-                detail::wrongType(YamlSource(*doc, value, *this), "a map of content paths to files or objects", fe);
-                return;
-            }
-            level::forEachKey(*doc, value, fe, [&](const std::string& path, const YAML::Node&, const YAML::Node& v) {
-                fe.field = "content." + path;
-                if (v.IsMap()) {
-                    m_data.content.push_back({path, doc, v});
+    level::forEachKey(
+        *doc, doc->root, fe, [&](const std::string& key, const YAML::Node& keyNode, const YAML::Node& value) {
+            fe.field = key;
+            if (key == "firstScene")
+                firstScene = value;
+            else if (key == "scenes")
+                scenes = value;
+            else if (key == "assets")
+                m_assetLists.push_back({doc, value});
+            else if (key == "content") {
+                if (!value.IsMap() && !value.IsNull()) {
+                    detail::wrongType(YamlSource(*doc, value, *this),
+                                      "a map of content paths to files or objects", fe);
                     return;
                 }
-                auto file = readFile(YamlSource(*doc, v, *this), fe, false, "");
-                if (!file) return;
-                FieldErrors inner;
-                Level::Data::Scene asScene;
-                readSceneFile(file, asScene);
-                if (!asScene.objects.IsSequence() || asScene.objects.size() != 1) {
-                    inner.add(level::locate(*file, file->root), "a content template holds exactly one object, under objects");
-                    add(inner);
-                    return;
-                }
-                m_data.content.push_back({path, file, asScene.objects[0]});
-            });
-        } else
-            fe.add(level::locate(*doc, keyNode), "unknown key (a level has firstScene, scenes, assets, content)");
-        add(fe);
-    });
+                level::forEachKey(
+                    *doc, value, fe, [&](const std::string& path, const YAML::Node&, const YAML::Node& v) {
+                        fe.field = "content." + path;
+                        if (v.IsMap()) {
+                            m_data.content.push_back({path, doc, v});
+                            return;
+                        }
+                        auto file = readFile(YamlSource(*doc, v, *this), fe, false, "");
+                        if (!file) return;
+                        FieldErrors inner;
+                        Level::Data::Scene asScene;
+                        readSceneFile(file, asScene);
+                        if (!asScene.objects.IsSequence() || asScene.objects.size() != 1) {
+                            inner.add(level::locate(*file, file->root),
+                                      "a content template holds exactly one object, under objects");
+                            add(inner);
+                            return;
+                        }
+                        m_data.content.push_back({path, file, asScene.objects[0]});
+                    });
+            } else
+                fe.add(level::locate(*doc, keyNode),
+                       "unknown key (a level has firstScene, scenes, assets, content)");
+            add(fe);
+        });
     fe.field.clear();
 
     if (!scenes) {
@@ -192,14 +200,15 @@ void LevelReader::readLevelFile(const std::filesystem::path& folder, const std::
         fe.field = "scenes";
         detail::wrongType(YamlSource(*doc, *scenes, *this), "a map of scene names to files", fe);
     } else {
-        level::forEachKey(*doc, *scenes, fe, [&](const std::string& name, const YAML::Node&, const YAML::Node& v) {
-            fe.field = "scenes." + name;
-            m_data.sceneNames.push_back(name);
-            m_data.scenes.push_back({name, nullptr, {}});
-            auto file = readFile(YamlSource(*doc, v, *this), fe, true, name);
-            if (file) readSceneFile(file, m_data.scenes.back());
-            add(fe);
-        });
+        level::forEachKey(*doc, *scenes, fe,
+                          [&](const std::string& name, const YAML::Node&, const YAML::Node& v) {
+                              fe.field = "scenes." + name;
+                              m_data.sceneNames.push_back(name);
+                              m_data.scenes.push_back({name, nullptr, {}});
+                              auto file = readFile(YamlSource(*doc, v, *this), fe, true, name);
+                              if (file) readSceneFile(file, m_data.scenes.back());
+                              add(fe);
+                          });
     }
     fe.field = "firstScene";
     if (!firstScene) {
@@ -225,14 +234,16 @@ void LevelReader::readSceneFile(const std::shared_ptr<Document>& doc, Level::Dat
         add(fe);
         return;
     }
-    level::forEachKey(*doc, root, fe, [&](const std::string& key, const YAML::Node& keyNode, const YAML::Node& value) {
-        if (key == "objects")
-            scene.objects = value;
-        else if (key == "assets")
-            m_assetLists.push_back({doc, value});
-        else
-            fe.add(level::locate(*doc, keyNode), "unknown key " + detail::quote(key) + " (a scene file has objects, assets)");
-    });
+    level::forEachKey(*doc, root, fe,
+                      [&](const std::string& key, const YAML::Node& keyNode, const YAML::Node& value) {
+                          if (key == "objects")
+                              scene.objects = value;
+                          else if (key == "assets")
+                              m_assetLists.push_back({doc, value});
+                          else
+                              fe.add(level::locate(*doc, keyNode), "unknown key " + detail::quote(key) +
+                                                                       " (a scene file has objects, assets)");
+                      });
     add(fe);
 }
 
@@ -254,15 +265,18 @@ void LevelReader::readAssets() {
         for (const auto& entry : list.node) {
             fe.field = "assets";
             if (!entry.IsMap() || entry.size() == 0) {
-                detail::wrongType(YamlSource(doc, entry, *this), "an asset (a map such as clip: ID, length: 2)", fe);
+                detail::wrongType(YamlSource(doc, entry, *this),
+                                  "an asset (a map such as clip: ID, length: 2)", fe);
                 add(fe);
                 continue;
             }
             // The first key is the type, its value the id ("texture" may also be a field).
             const auto first = *entry.begin();
-            const AssetReader* reader = first.first.IsScalar() ? AssetTypes::find(first.first.Scalar()) : nullptr;
+            const AssetReader* reader =
+                first.first.IsScalar() ? AssetTypes::find(first.first.Scalar()) : nullptr;
             if (!reader) {
-                fe.add(level::locate(doc, first.first), "an asset starts with its type and id (" + types + ")");
+                fe.add(level::locate(doc, first.first),
+                       "an asset starts with its type and id (" + types + ")");
                 add(fe);
                 continue;
             }
@@ -300,34 +314,38 @@ void LevelReader::readAsset(Declared& d) {
         m_data.assets.try_emplace(d.id, level::AssetEntry{d.type, std::move(made)});
     }
     bool first = true;
-    level::forEachKey(doc, d.entry, fe, [&](const std::string& key, const YAML::Node& keyNode, const YAML::Node& value) {
-        if (std::exchange(first, false)) return; // the type and id
-        fe.field = key;
-        if (std::find(touched.begin(), touched.end(), key) == touched.end())
-            fe.add(level::locate(doc, keyNode), "unknown field of a " + d.type);
-        // A file of an asset is a path inside the level folder, and must be there.
-        if (key == "file" && value.IsScalar() && !value.Scalar().empty() && !m_data.folder.empty()) {
-            const std::string rel = value.Scalar();
-            std::error_code ec;
-            if (!insideFolder(rel))
-                fe.add(level::locate(doc, value),
-                       "a file of the level must be a relative path inside its folder, not " + detail::quote(rel));
-            else if (!std::filesystem::is_regular_file(m_data.folder / rel, ec))
-                fe.add(level::locate(doc, value),
-                       "there is no file " + (std::filesystem::path(m_shownFolder) / rel).string());
-        }
-    });
+    level::forEachKey(
+        doc, d.entry, fe, [&](const std::string& key, const YAML::Node& keyNode, const YAML::Node& value) {
+            if (std::exchange(first, false)) return; // the type and id
+            fe.field = key;
+            if (std::find(touched.begin(), touched.end(), key) == touched.end())
+                fe.add(level::locate(doc, keyNode), "unknown field of a " + d.type);
+            // A file of an asset is a path inside the level folder, and must be there.
+            if (key == "file" && value.IsScalar() && !value.Scalar().empty() && !m_data.folder.empty()) {
+                const std::string rel = value.Scalar();
+                std::error_code ec;
+                if (!insideFolder(rel))
+                    fe.add(level::locate(doc, value),
+                           "a file of the level must be a relative path inside its folder, not " +
+                               detail::quote(rel));
+                else if (!std::filesystem::is_regular_file(m_data.folder / rel, ec))
+                    fe.add(level::locate(doc, value),
+                           "there is no file " + (std::filesystem::path(m_shownFolder) / rel).string());
+            }
+        });
     add(fe);
     d.state = Declared::State::Done;
 }
 
-std::shared_ptr<const Asset> LevelReader::asset(const YamlSource& at, std::string_view type, FieldErrors& errors) {
+std::shared_ptr<const Asset> LevelReader::asset(const YamlSource& at, std::string_view type,
+                                                FieldErrors& errors) {
     if (at.kind() == FieldSource::Kind::Scalar) {
         auto it = m_declaredById.find(at.scalar());
         if (it != m_declaredById.end()) {
             Declared& d = m_declared[it->second];
             if (d.type != type) {
-                errors.add(at, "expected a " + std::string(type) + ", got the " + d.type + " " + detail::quote(d.id));
+                errors.add(at, "expected a " + std::string(type) + ", got the " + d.type + " " +
+                                   detail::quote(d.id));
                 return nullptr;
             }
             if (d.state == Declared::State::Reading) {
@@ -429,10 +447,18 @@ tl::expected<Level, ContentErrors> Level::fromSceneText(std::string text, const 
     return Level(std::move(data));
 }
 
-const std::filesystem::path& Level::folder() const { return m_data->folder; }
-const std::string& Level::firstScene() const { return m_data->firstScene; }
-const std::vector<std::string>& Level::scenes() const { return m_data->sceneNames; }
-std::size_t Level::assetCount() const { return m_data->assets.size(); }
+const std::filesystem::path& Level::folder() const {
+    return m_data->folder;
+}
+const std::string& Level::firstScene() const {
+    return m_data->firstScene;
+}
+const std::vector<std::string>& Level::scenes() const {
+    return m_data->sceneNames;
+}
+std::size_t Level::assetCount() const {
+    return m_data->assets.size();
+}
 
 std::shared_ptr<const Asset> Level::asset(std::string_view id) const {
     auto it = m_data->assets.find(std::string(id));
@@ -451,7 +477,8 @@ void Level::install(World& world) const {
     for (const auto& scene : data->scenes)
         world.addScene(scene.name, [data, &scene](World& w) { buildScene(*data, scene, w); });
     for (const auto& t : data->content)
-        world.content().add(t.path, [data, &t](World& w, Object* parent) { return buildTemplate(*data, t, w, parent); });
+        world.content().add(
+            t.path, [data, &t](World& w, Object* parent) { return buildTemplate(*data, t, w, parent); });
 }
 
 } // namespace engine

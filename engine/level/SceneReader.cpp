@@ -12,7 +12,8 @@
 namespace engine::level {
 
 namespace {
-constexpr const char* objectKeys = "name, tag, active, layer, position, rotation, scale, components, children";
+constexpr const char* objectKeys =
+    "name, tag, active, layer, position, rotation, scale, components, children";
 
 std::string fieldList(const ClassInfo& info) {
     if (info.fields.empty()) return info.name + " has no authored fields";
@@ -35,14 +36,15 @@ std::shared_ptr<const Asset> findAsset(const AssetTable& assets, const YamlSourc
         return nullptr;
     }
     if (it->second.type != type) {
-        errors.add(at, "expected a " + std::string(type) + ", got the " + it->second.type + " " + detail::quote(id));
+        errors.add(at, "expected a " + std::string(type) + ", got the " + it->second.type + " " +
+                           detail::quote(id));
         return nullptr;
     }
     return it->second.asset;
 }
 
-SceneReader::SceneReader(Mode mode, const Document& doc, LevelContext level, std::vector<ContentError>& errors,
-                         World* world, std::string scope)
+SceneReader::SceneReader(Mode mode, const Document& doc, LevelContext level,
+                         std::vector<ContentError>& errors, World* world, std::string scope)
     : m_mode(mode), m_doc(doc), m_level(level), m_errors(errors), m_world(world), m_scope(std::move(scope)),
       m_budget(1000 + 4 * static_cast<long>(doc.bytes)) {}
 
@@ -59,8 +61,9 @@ bool SceneReader::spend(const YAML::Node& at) {
     if (m_exhausted) return false;
     if (--m_budget >= 0) return true;
     m_exhausted = true;
-    m_errors.push_back({locate(m_doc, at), "", "",
-                        "this file repeats content (through aliases) far beyond its size; reading stopped here"});
+    m_errors.push_back(
+        {locate(m_doc, at), "", "",
+         "this file repeats content (through aliases) far beyond its size; reading stopped here"});
     return false;
 }
 
@@ -75,9 +78,12 @@ void SceneReader::readObjects(const YAML::Node& list, Object* parent) {
     for (const auto& item : list) readObjectAt(item, parent, "", 0);
 }
 
-Object* SceneReader::readObject(const YAML::Node& node, Object* parent) { return readObjectAt(node, parent, "", 0); }
+Object* SceneReader::readObject(const YAML::Node& node, Object* parent) {
+    return readObjectAt(node, parent, "", 0);
+}
 
-Object* SceneReader::readObjectAt(const YAML::Node& node, Object* parent, const std::string& parentPath, int depth) {
+Object* SceneReader::readObjectAt(const YAML::Node& node, Object* parent, const std::string& parentPath,
+                                  int depth) {
     if (!spend(node)) return nullptr;
     FieldErrors fe;
     fe.object = parentPath;
@@ -130,42 +136,44 @@ Object* SceneReader::readObjectAt(const YAML::Node& node, Object* parent, const 
     m_byPath[path].push_back(slot);
 
     YAML::Node children;
-    forEachKey(m_doc, node, fe, [&](const std::string& key, const YAML::Node& keyNode, const YAML::Node& value) {
-        fe.field = key;
-        YamlSource src(m_doc, value, *this);
-        if (key == "name") {
-        } else if (key == "tag") {
-            std::string tag;
-            if (FieldTraits<std::string>::read(tag, src, fe) && o) o->setTag(tag.empty() ? "Untagged" : tag);
-        } else if (key == "active") {
-            bool active = true;
-            if (FieldTraits<bool>::read(active, src, fe) && o) {
-                if (depth == 0)
-                    m_topLevel.back().second = active;
-                else
-                    o->setActive(active);
+    forEachKey(
+        m_doc, node, fe, [&](const std::string& key, const YAML::Node& keyNode, const YAML::Node& value) {
+            fe.field = key;
+            YamlSource src(m_doc, value, *this);
+            if (key == "name") {
+            } else if (key == "tag") {
+                std::string tag;
+                if (FieldTraits<std::string>::read(tag, src, fe) && o)
+                    o->setTag(tag.empty() ? "Untagged" : tag);
+            } else if (key == "active") {
+                bool active = true;
+                if (FieldTraits<bool>::read(active, src, fe) && o) {
+                    if (depth == 0)
+                        m_topLevel.back().second = active;
+                    else
+                        o->setActive(active);
+                }
+            } else if (key == "layer") {
+                int layer = 0;
+                if (FieldTraits<int>::read(layer, src, fe) && o) o->layer = layer;
+            } else if (key == "position") {
+                glm::vec3 v{0};
+                if (FieldTraits<glm::vec3>::read(v, src, fe) && o) o->transform().setLocalPosition(v);
+            } else if (key == "rotation") {
+                glm::quat q{1, 0, 0, 0};
+                if (FieldTraits<glm::quat>::read(q, src, fe) && o) o->transform().setLocalRotation(q);
+            } else if (key == "scale") {
+                glm::vec3 v{1};
+                if (FieldTraits<glm::vec3>::read(v, src, fe) && o) o->transform().setLocalScale(v);
+            } else if (key == "components") {
+                readComponents(value, slot, path, fe);
+            } else if (key == "children") {
+                children = value;
+            } else {
+                fe.add(locate(m_doc, keyNode), "unknown key (an object has " + std::string(objectKeys) + ")");
             }
-        } else if (key == "layer") {
-            int layer = 0;
-            if (FieldTraits<int>::read(layer, src, fe) && o) o->layer = layer;
-        } else if (key == "position") {
-            glm::vec3 v{0};
-            if (FieldTraits<glm::vec3>::read(v, src, fe) && o) o->transform().setLocalPosition(v);
-        } else if (key == "rotation") {
-            glm::quat q{1, 0, 0, 0};
-            if (FieldTraits<glm::quat>::read(q, src, fe) && o) o->transform().setLocalRotation(q);
-        } else if (key == "scale") {
-            glm::vec3 v{1};
-            if (FieldTraits<glm::vec3>::read(v, src, fe) && o) o->transform().setLocalScale(v);
-        } else if (key == "components") {
-            readComponents(value, slot, path, fe);
-        } else if (key == "children") {
-            children = value;
-        } else {
-            fe.add(locate(m_doc, keyNode), "unknown key (an object has " + std::string(objectKeys) + ")");
-        }
-        add(fe);
-    });
+            add(fe);
+        });
     fe.field.clear();
     add(fe);
 
@@ -181,7 +189,8 @@ Object* SceneReader::readObjectAt(const YAML::Node& node, Object* parent, const 
     return o;
 }
 
-void SceneReader::readComponents(const YAML::Node& list, std::size_t slot, const std::string& path, FieldErrors& fe) {
+void SceneReader::readComponents(const YAML::Node& list, std::size_t slot, const std::string& path,
+                                 FieldErrors& fe) {
     if (list.IsNull()) return;
     if (!list.IsSequence()) {
         detail::wrongType(YamlSource(m_doc, list, *this), "a list of components", fe);
@@ -200,7 +209,8 @@ void SceneReader::readComponents(const YAML::Node& list, std::size_t slot, const
                 continue;
             }
         }
-        fe.add(locate(m_doc, item), "a component is written as its class name, or as \"className: {fields}\"");
+        fe.add(locate(m_doc, item),
+               "a component is written as its class name, or as \"className: {fields}\"");
     }
 }
 
@@ -236,46 +246,50 @@ void SceneReader::readComponent(const std::string& className, const YAML::Node& 
         add(fe);
         return;
     }
-    forEachKey(m_doc, fields, fe, [&](const std::string& name, const YAML::Node& keyNode, const YAML::Node& value) {
-        if (!spend(keyNode)) return;
-        fe.field = className + "." + name;
-        YamlSource src(m_doc, value, *this);
-        const FieldInfo* field = info->field(name);
-        if (!field && name == "enabled") {
-            bool enabled = true;
-            if (FieldTraits<bool>::read(enabled, src, fe) && m_mode == Mode::Build) b->setEnabled(enabled);
-            add(fe);
-            return;
-        }
-        if (!field) {
-            fe.add(locate(m_doc, keyNode), "unknown field (" + fieldList(*info) + ")");
-            add(fe);
-            return;
-        }
-        const std::size_t before = m_pending.size();
-        field->read(*b, src, fe);
-        if (field->options.uniqueNames) {
-            const int group = static_cast<int>(m_groups.size());
-            m_groups.push_back({field->options.uniqueNames});
-            for (std::size_t i = before; i < m_pending.size(); ++i) m_pending[i].group = group;
-        }
-        if (field->options.meaning == FieldMeaning::SceneName && m_level.scenes && value.IsScalar() &&
-            !value.Scalar().empty()) {
-            const auto& scenes = *m_level.scenes;
-            if (std::find(scenes.begin(), scenes.end(), value.Scalar()) == scenes.end()) {
-                std::string known;
-                for (auto& s : scenes) known += (known.empty() ? "" : ", ") + s;
-                fe.add(src, "missing scene " + detail::quote(value.Scalar()) + " (the level has " +
-                                (known.empty() ? "none" : known) + ")");
-            }
-        }
-        add(fe);
-    });
+    forEachKey(m_doc, fields, fe,
+               [&](const std::string& name, const YAML::Node& keyNode, const YAML::Node& value) {
+                   if (!spend(keyNode)) return;
+                   fe.field = className + "." + name;
+                   YamlSource src(m_doc, value, *this);
+                   const FieldInfo* field = info->field(name);
+                   if (!field && name == "enabled") {
+                       bool enabled = true;
+                       if (FieldTraits<bool>::read(enabled, src, fe) && m_mode == Mode::Build)
+                           b->setEnabled(enabled);
+                       add(fe);
+                       return;
+                   }
+                   if (!field) {
+                       fe.add(locate(m_doc, keyNode), "unknown field (" + fieldList(*info) + ")");
+                       add(fe);
+                       return;
+                   }
+                   const std::size_t before = m_pending.size();
+                   field->read(*b, src, fe);
+                   if (field->options.uniqueNames) {
+                       const int group = static_cast<int>(m_groups.size());
+                       m_groups.push_back({field->options.uniqueNames});
+                       for (std::size_t i = before; i < m_pending.size(); ++i) m_pending[i].group = group;
+                   }
+                   if (field->options.meaning == FieldMeaning::SceneName && m_level.scenes &&
+                       value.IsScalar() && !value.Scalar().empty()) {
+                       const auto& scenes = *m_level.scenes;
+                       if (std::find(scenes.begin(), scenes.end(), value.Scalar()) == scenes.end()) {
+                           std::string known;
+                           for (auto& s : scenes) known += (known.empty() ? "" : ", ") + s;
+                           fe.add(src, "missing scene " + detail::quote(value.Scalar()) + " (the level has " +
+                                           (known.empty() ? "none" : known) + ")");
+                       }
+                   }
+                   add(fe);
+               });
     fe.field = className;
     add(fe);
 }
 
-void SceneReader::queue(PendingRef ref) { m_pending.push_back(std::move(ref)); }
+void SceneReader::queue(PendingRef ref) {
+    m_pending.push_back(std::move(ref));
+}
 
 void SceneReader::object(const YamlSource& at, std::function<void(ObjectId)> assign, FieldErrors& errors) {
     if (at.kind() != FieldSource::Kind::Scalar) {
@@ -292,8 +306,8 @@ void SceneReader::object(const YamlSource& at, std::function<void(ObjectId)> ass
 }
 
 void SceneReader::behaviour(const YamlSource& at, std::string_view className,
-                            std::function<bool(const Behaviour&)> isA, std::function<void(BehaviourId)> assign,
-                            FieldErrors& errors) {
+                            std::function<bool(const Behaviour&)> isA,
+                            std::function<void(BehaviourId)> assign, FieldErrors& errors) {
     if (at.kind() != FieldSource::Kind::Scalar) {
         detail::wrongType(at, "the path of an object with a " + std::string(className), errors);
         return;
@@ -309,7 +323,8 @@ void SceneReader::behaviour(const YamlSource& at, std::string_view className,
     queue(std::move(r));
 }
 
-std::shared_ptr<const Asset> SceneReader::asset(const YamlSource& at, std::string_view type, FieldErrors& errors) {
+std::shared_ptr<const Asset> SceneReader::asset(const YamlSource& at, std::string_view type,
+                                                FieldErrors& errors) {
     static const AssetTable none;
     return findAsset(m_level.assets ? *m_level.assets : none, at, type, errors);
 }
@@ -319,15 +334,17 @@ void SceneReader::finish() {
     std::unordered_map<int, std::size_t> positions;
     for (auto& r : m_pending) {
         const std::size_t position = r.group >= 0 ? positions[r.group]++ : 0;
-        auto fail = [&](std::string message) { m_errors.push_back({r.at, r.object, r.field, std::move(message)}); };
+        auto fail = [&](std::string message) {
+            m_errors.push_back({r.at, r.object, r.field, std::move(message)});
+        };
         auto it = m_byPath.find(r.path);
         if (it == m_byPath.end()) {
             fail("dangling reference: no object " + detail::quote(r.path) + " in this " + m_scope);
             continue;
         }
         if (it->second.size() > 1) {
-            fail("reference " + detail::quote(r.path) + " is ambiguous: " + std::to_string(it->second.size()) +
-                 " objects have that path");
+            fail("reference " + detail::quote(r.path) +
+                 " is ambiguous: " + std::to_string(it->second.size()) + " objects have that path");
             continue;
         }
         const Slot& target = m_slots[it->second.front()];
@@ -345,8 +362,8 @@ void SceneReader::finish() {
         if (r.group < 0) continue;
         auto [same, fresh] = groups[r.group].try_emplace(target.name, position);
         if (!fresh)
-            fail("duplicate " + m_groups[r.group].noun + " name " + detail::quote(target.name) + " (also item " +
-                 std::to_string(same->second) + ")");
+            fail("duplicate " + m_groups[r.group].noun + " name " + detail::quote(target.name) +
+                 " (also item " + std::to_string(same->second) + ")");
     }
     m_pending.clear();
     for (auto& [o, active] : m_topLevel) o->setActive(active);

@@ -61,21 +61,23 @@ public:
     std::size_t objectCount() const { return m_slots.size(); }
 
     void object(const YamlSource& at, std::function<void(ObjectId)> assign, FieldErrors& errors) override;
-    void behaviour(const YamlSource& at, std::string_view className, std::function<bool(const Behaviour&)> isA,
-                   std::function<void(BehaviourId)> assign, FieldErrors& errors) override;
-    std::shared_ptr<const Asset> asset(const YamlSource& at, std::string_view type, FieldErrors& errors) override;
+    void behaviour(const YamlSource& at, std::string_view className,
+                   std::function<bool(const Behaviour&)> isA, std::function<void(BehaviourId)> assign,
+                   FieldErrors& errors) override;
+    std::shared_ptr<const Asset> asset(const YamlSource& at, std::string_view type,
+                                       FieldErrors& errors) override;
 
 private:
     struct Slot {
         std::string name;
-        Object* object = nullptr;            // Build mode
-        std::vector<Behaviour*> components;  // in both modes
+        Object* object = nullptr;           // Build mode
+        std::vector<Behaviour*> components; // in both modes
     };
     struct PendingRef {
         SourceLocation at;
         std::string object, field;
         std::string path;
-        std::string className;                       // empty: an object reference
+        std::string className; // empty: an object reference
         std::function<bool(const Behaviour&)> isA;
         std::function<void(ObjectId)> assignObject;
         std::function<void(BehaviourId)> assignBehaviour;
@@ -86,7 +88,8 @@ private:
     };
 
     Object* readObjectAt(const YAML::Node& node, Object* parent, const std::string& parentPath, int depth);
-    void readComponents(const YAML::Node& list, std::size_t slot, const std::string& path, FieldErrors& errors);
+    void readComponents(const YAML::Node& list, std::size_t slot, const std::string& path,
+                        FieldErrors& errors);
     void readComponent(const std::string& className, const YAML::Node& key, const YAML::Node& fields,
                        std::size_t slot, const std::string& path);
     void queue(PendingRef ref);

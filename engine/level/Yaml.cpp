@@ -22,10 +22,14 @@ SourceLocation locate(const Document& doc, const YAML::Node& node) {
 
 FieldSource::Kind kindOf(const YAML::Node& node) {
     switch (node.Type()) {
-    case YAML::NodeType::Scalar: return FieldSource::Kind::Scalar;
-    case YAML::NodeType::Sequence: return FieldSource::Kind::Sequence;
-    case YAML::NodeType::Map: return FieldSource::Kind::Map;
-    default: return FieldSource::Kind::Null;
+    case YAML::NodeType::Scalar:
+        return FieldSource::Kind::Scalar;
+    case YAML::NodeType::Sequence:
+        return FieldSource::Kind::Sequence;
+    case YAML::NodeType::Map:
+        return FieldSource::Kind::Map;
+    default:
+        return FieldSource::Kind::Null;
     }
 }
 
@@ -41,7 +45,8 @@ std::unique_ptr<FieldSource> YamlSource::member(std::string_view key) const {
     for (const auto& kv : m_node)
         if (kv.first.IsScalar() && kv.first.Scalar() == key)
             return std::make_unique<YamlSource>(m_doc, kv.second, m_resolver,
-                                                m_keyPath.empty() ? std::string(key) : m_keyPath + "." + std::string(key));
+                                                m_keyPath.empty() ? std::string(key)
+                                                                  : m_keyPath + "." + std::string(key));
     return nullptr;
 }
 

@@ -41,7 +41,8 @@ public:
     virtual void behaviour(const YamlSource& at, std::string_view className,
                            std::function<bool(const Behaviour&)> isA, std::function<void(BehaviourId)> assign,
                            FieldErrors& errors) = 0;
-    virtual std::shared_ptr<const Asset> asset(const YamlSource& at, std::string_view type, FieldErrors& errors) = 0;
+    virtual std::shared_ptr<const Asset> asset(const YamlSource& at, std::string_view type,
+                                               FieldErrors& errors) = 0;
 };
 
 class YamlSource final : public FieldSource {

@@ -146,6 +146,26 @@ void TouchMouseInput::update() {
     }
 
     if (in.primaryUp()) release(target);
+
+    // Buttons a feeder clicks by name: pressed and released on the spot, as the pointer would.
+    for (ObjectId id : in.uiClicks())
+        if (Object* o = gameObject().world().resolve(id); o && o->activeInHierarchy()) clickByName(*o);
+}
+
+void TouchMouseInput::clickByName(Object& target) {
+    PointerEvent e = m_pointer;
+    e.pointerEnter = &target;
+    e.rawPointerPress = &target;
+    e.eligibleForClick = true;
+    ObjectRef ref(&target);
+    EventSystem* es = EventSystem::current();
+    Selectable* selectable = selectableAt(&target);
+    if (es && (!selectable || &selectable->gameObject() != es->currentSelectedGameObject()))
+        es->setSelectedGameObject(nullptr);
+    Object* pressed = EventSystem::handlerOf(ref.get(), PointerHook::Down);
+    EventSystem::execute(pressed, PointerHook::Down, e);
+    EventSystem::execute(pressed, PointerHook::Up, e);
+    EventSystem::execute(EventSystem::handlerOf(ref.get(), PointerHook::Click), PointerHook::Click, e);
 }
 
 void TouchMouseInput::hover(Object* target) {

@@ -18,6 +18,9 @@
 //     up), then drag on every frame the pointer moves;
 //  5. when it went up: sends up to the pressed object, click if the first click handler at or
 //     above the element now under the pointer is the pressed object, and end drag if dragging.
+//  6. for each object a feeder clicked by name (Input::uiClicks): as a press and release on it,
+//     wherever the pointer is: the selection as in 3, down and up to its down handler, click to
+//     its click handler.
 // An event reaches every active, enabled behaviour on its object that overrides the hook, in
 // component order. Handlers may change the hierarchy; objects gone in the meantime get nothing.
 //
@@ -89,6 +92,7 @@ private:
     void hover(Object* target);
     void press(Object* target, const UiHit* hit);
     void release(Object* target);
+    void clickByName(Object& target);
 
     PointerEvent m_pointer;
     std::vector<ObjectRef> m_hovered;

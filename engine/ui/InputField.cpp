@@ -4,6 +4,9 @@
 #include "engine/World.h"
 #include "engine/ui/Graphic.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace engine::ui {
 
 ENGINE_REGISTER(InputField)
@@ -15,6 +18,14 @@ std::size_t characters(const std::string& s) {
     for (unsigned char c : s)
         if ((c & 0xC0) != 0x80) ++n;
     return n;
+}
+// True when a key of that name (in any letter case) went down this frame.
+bool pressed(const Input& in, std::string_view name) {
+    for (const auto& k : in.keysDown())
+        if (k.size() == name.size() &&
+            std::equal(k.begin(), k.end(), name.begin(), [](char a, char b) { return std::tolower(a) == b; }))
+            return true;
+    return false;
 }
 // Removes the last UTF-8 code point.
 void popCharacter(std::string& s) {
@@ -105,10 +116,10 @@ void InputField::update() {
     }
     const Input& in = gameObject().world().input();
     std::string next = m_text;
-    if (in.keyDown("Backspace")) popCharacter(next);
+    if (pressed(in, "backspace")) popCharacter(next);
     next += filter(in.typedText(), next);
     if (next != m_text) setText(next);
-    if (in.keyDown("Return") || in.keyDown("Enter")) endEdit();
+    if (pressed(in, "return") || pressed(in, "enter")) endEdit();
 }
 
 } // namespace engine::ui

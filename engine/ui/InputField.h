@@ -1,8 +1,8 @@
 #pragma once
 // A one-line text input field. Selecting it (pressing it, or Selectable::select) starts an
 // edit; while it is being edited, each frame's typed text (Input::typedText) is added, the key
-// "Backspace" removes the last character and "Return" or "Enter" ends the edit; moving the
-// selection away ends it too. Ending an edit tells the onEndEdit listeners with the text.
+// "backspace" removes the last character and "return" or "enter" ends the edit (key names in
+// any letter case); moving the selection away ends it too. Ending an edit tells the onEndEdit listeners with the text.
 //
 // `characterLimit` (0: none) counts characters, not bytes. `contentType` filters what is
 // typed: IntegerNumber keeps digits and a leading minus sign, DecimalNumber also one ".",

@@ -13,6 +13,9 @@
 //   anchor point   = parent rect min + parent size * (anchorMin + (anchorMax - anchorMin) * pivot)
 //   localPosition  = (anchor point + anchoredPosition.xy, anchoredPosition.z)
 //
+// Authored: anchoredPosition as [x, y, depth], sizeDelta, anchorMin, anchorMax and pivot as
+// [x, y]; the local scale is the object's own scale.
+//
 // The root rectangle of a screen-space canvas is the screen; an element with no rectangle
 // above it measures from a parent of size zero. Rotation is honoured through the transform;
 // layouts (VerticalLayout) ignore it.

@@ -6,7 +6,9 @@
 // colour of its state from its colour block, times the block's multiplier:
 //   disabled (not interactable) > pressed (pointer held on it) > highlighted (pointer over it)
 //   > selected (the event system's selected element) > normal.
-// The tint changes at once; `fadeDuration` is for a front end that wants to blend.
+// The tint changes at once; `fadeDuration` is for a front end that wants to blend. Authored as
+// a map whose keys are the block's member names, each optional:
+//   colors: {normalColor: [1, 1, 1, 1], pressedColor: [0.5, 0.5, 0.5, 1], colorMultiplier: 1}
 //
 // Pressing an interactable selectable selects it in the current event system; pressing
 // anything else (or nothing) clears the selection. A button clicks, and a toggle flips, when

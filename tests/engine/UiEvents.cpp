@@ -303,7 +303,7 @@ TEST_F(UiEventsTest, InputFieldsTakeTypedTextWhileSelected) {
     step();
     EXPECT_EQ(field.text(), "héllo ");
     EXPECT_EQ(text.text, "******");
-    world().input().pressKey("Backspace");
+    world().input().pressKey("backspace");
     step();
     EXPECT_EQ(field.text(), "héllo");
     world().input().pressKey("Return");
@@ -320,6 +320,24 @@ TEST_F(UiEventsTest, NumberFieldsKeepOnlyNumbers) {
     world().input().typeText("-1a2.5.3-");
     step();
     EXPECT_EQ(field.text(), "-12.53");
+}
+
+TEST_F(UiEventsTest, AButtonClickedByNameClicksWhereverThePointerIs) {
+    Object& target = world().createObject("Target");
+    auto& receiver = target.addComponent<callReceiver>();
+    Object& o = image("Button", {200, 0}, {50, 50});
+    auto& button = o.addComponent<Button>();
+    button.clickCalls = {{&target, "clicked", {}}};
+    Object& label = image(o, "Label", {0, 0}, {20, 20});
+    pointAt({-300, 0});
+    world().input().clickUi(label.id());
+    step();
+    EXPECT_EQ(receiver.calls, Names{"clicked"});
+    EXPECT_EQ(EventSystem::current()->currentSelectedGameObject(), &o);
+    button.setInteractable(false);
+    world().input().clickUi(o.id());
+    step();
+    EXPECT_EQ(receiver.calls, Names{"clicked"});
 }
 
 TEST_F(UiEventsTest, ACopiedButtonCallsIntoItsCopy) {

@@ -8,8 +8,8 @@
 #include "timeline/hangonForSeconds.h"
 
 using namespace engine;
-using testing_support::ScratchFolder;
 using testing_support::EngineTest;
+using testing_support::ScratchFolder;
 
 namespace {
 
@@ -57,19 +57,20 @@ protected:
 TEST_F(LevelBuild, ReferencesAreInPlaceBeforeAnyHookRuns) {
     ScratchFolder dir;
     dir.write("level.yaml", "firstScene: s\nscenes: {s: s.yaml}\n");
-    dir.write("s.yaml", "objects:\n"
-                        "  - name: First\n"
-                        "    components: [{watcher: {target: Later/Child, wait: Later, list: [Later, First]}}]\n"
-                        "  - name: Later\n"
-                        "    tag: door\n"
-                        "    layer: 3\n"
-                        "    position: [1, 2, 3]\n"
-                        "    rotation: [0, 90, 0]\n"
-                        "    scale: [2, 2, 2]\n"
-                        "    components: [{hangonForSeconds: {waitFor: 4, enabled: false}}]\n"
-                        "    children:\n"
-                        "      - name: Child\n"
-                        "        active: false\n");
+    dir.write("s.yaml",
+              "objects:\n"
+              "  - name: First\n"
+              "    components: [{watcher: {target: Later/Child, wait: Later, list: [Later, First]}}]\n"
+              "  - name: Later\n"
+              "    tag: door\n"
+              "    layer: 3\n"
+              "    position: [1, 2, 3]\n"
+              "    rotation: [0, 90, 0]\n"
+              "    scale: [2, 2, 2]\n"
+              "    components: [{hangonForSeconds: {waitFor: 4, enabled: false}}]\n"
+              "    children:\n"
+              "      - name: Child\n"
+              "        active: false\n");
     Level level = load(dir);
     level.install(world());
     ASSERT_TRUE(world().loadSceneNow("s"));
@@ -97,9 +98,10 @@ TEST_F(LevelBuild, AssetsAreSharedByIdAndMayReferToEachOther) {
                             "  - texture: wood\n    file: wood.png\n"
                             "  - clip: hello\n    length: 2.5\n");
     dir.write("wood.png", "");
-    dir.write("s.yaml", "assets:\n  - picture: logo\nobjects:\n"
-                        "  - name: A\n    components: [{watcher: {material: paint}}, {speechScript: {speech: hello}}]\n"
-                        "  - name: B\n    components: [{watcher: {material: paint}}]\n");
+    dir.write("s.yaml",
+              "assets:\n  - picture: logo\nobjects:\n"
+              "  - name: A\n    components: [{watcher: {material: paint}}, {speechScript: {speech: hello}}]\n"
+              "  - name: B\n    components: [{watcher: {material: paint}}]\n");
     Level level = load(dir);
     EXPECT_EQ(level.assetCount(), 4u);
     level.install(world());
@@ -146,8 +148,9 @@ TEST_F(LevelBuild, ContentTemplatesAreCopiedByPathAndCompleteBeforeTheirHooks) {
     // Each copy's reference points into that copy.
     EXPECT_EQ(first->getComponent<watcher>()->target.get(), first->child(0));
     EXPECT_EQ(second->getComponent<watcher>()->target.get(), second->child(0));
-    EXPECT_EQ(watcher::seen, (std::vector<std::string>{"HUD/Walking help -> HUD/Walking help/Text / none / children 1",
-                                                       "HUD/Walking help -> HUD/Walking help/Text / none / children 1"}));
+    EXPECT_EQ(watcher::seen,
+              (std::vector<std::string>{"HUD/Walking help -> HUD/Walking help/Text / none / children 1",
+                                        "HUD/Walking help -> HUD/Walking help/Text / none / children 1"}));
 
     Object* door = world().content().instantiate("help topics/Door");
     ASSERT_NE(door, nullptr);
@@ -158,10 +161,12 @@ TEST_F(LevelBuild, ContentTemplatesAreCopiedByPathAndCompleteBeforeTheirHooks) {
 
 TEST_F(LevelBuild, ContentTemplateErrorsAreReported) {
     ScratchFolder dir;
-    dir.write("level.yaml", "firstScene: s\nscenes: {s: s.yaml}\ncontent:\n  help topics/Door: help/door.yaml\n"
-                            "  help topics/Two: two.yaml\n");
+    dir.write("level.yaml",
+              "firstScene: s\nscenes: {s: s.yaml}\ncontent:\n  help topics/Door: help/door.yaml\n"
+              "  help topics/Two: two.yaml\n");
     dir.write("s.yaml", "");
-    dir.write("help/door.yaml", "objects:\n  - name: Door help\n    components: [{watcher: {target: Elsewhere}}]\n");
+    dir.write("help/door.yaml",
+              "objects:\n  - name: Door help\n    components: [{watcher: {target: Elsewhere}}]\n");
     dir.write("two.yaml", "objects:\n  - name: A\n  - name: B\n");
     auto level = Level::load(dir.path());
     ASSERT_FALSE(level);

@@ -5,8 +5,6 @@
 #include "engine/Engine.h"
 #include "timeline/hangonForSeconds.h"
 
-#include <unistd.h>
-
 using namespace engine;
 using testing_support::ScratchFolder;
 
@@ -49,46 +47,59 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SceneCase{"UnknownComponent", "objects:\n  - name: Door\n    components: [doorOpener]\n",
                   "scene.yaml:3:18: Door: components: unknown component \"doorOpener\""},
-        SceneCase{"UnknownField", "objects:\n  - name: Wait\n    components:\n      - hangonForSeconds: {waitFr: 2}\n",
-                  "scene.yaml:4:28: Wait: hangonForSeconds.waitFr: unknown field (hangonForSeconds has waitFor)"},
-        SceneCase{"WrongType", "objects:\n  - name: Wait\n    components:\n      - hangonForSeconds: {waitFor: soon}\n",
+        SceneCase{
+            "UnknownField",
+            "objects:\n  - name: Wait\n    components:\n      - hangonForSeconds: {waitFr: 2}\n",
+            "scene.yaml:4:28: Wait: hangonForSeconds.waitFr: unknown field (hangonForSeconds has waitFor)"},
+        SceneCase{"WrongType",
+                  "objects:\n  - name: Wait\n    components:\n      - hangonForSeconds: {waitFor: soon}\n",
                   "scene.yaml:4:37: Wait: hangonForSeconds.waitFor: expected a number, got \"soon\""},
-        SceneCase{"NotFinite", "objects:\n  - name: Wait\n    components:\n      - hangonForSeconds: {waitFor: .nan}\n",
+        SceneCase{"NotFinite",
+                  "objects:\n  - name: Wait\n    components:\n      - hangonForSeconds: {waitFor: .nan}\n",
                   "scene.yaml:4:37: Wait: hangonForSeconds.waitFor: expected a number, got \".nan\""},
-        SceneCase{"EnumValue",
-                  "objects:\n  - name: T\n    components:\n      - timeLineController: {jumpTo: Sometimes}\n",
-                  "scene.yaml:4:38: T: timeLineController.jumpTo: expected one of useStartAtValue, FromStart, "
-                  "got \"Sometimes\""},
-        SceneCase{"IntegerRange",
-                  "objects:\n  - name: T\n    components:\n      - timeLineController: {startAt: 99999999999}\n",
-                  "scene.yaml:4:39: T: timeLineController.startAt: expected a whole number from -2147483648 to "
-                  "2147483647, got \"99999999999\""},
-        SceneCase{"WrongObjectKey", "objects:\n  - name: Door\n    colour: red\n",
-                  "scene.yaml:3:5: Door: colour: unknown key (an object has name, tag, active, layer, position, "
-                  "rotation, scale, components, children)"},
+        SceneCase{
+            "EnumValue",
+            "objects:\n  - name: T\n    components:\n      - timeLineController: {jumpTo: Sometimes}\n",
+            "scene.yaml:4:38: T: timeLineController.jumpTo: expected one of useStartAtValue, FromStart, "
+            "got \"Sometimes\""},
+        SceneCase{
+            "IntegerRange",
+            "objects:\n  - name: T\n    components:\n      - timeLineController: {startAt: 99999999999}\n",
+            "scene.yaml:4:39: T: timeLineController.startAt: expected a whole number from -2147483648 to "
+            "2147483647, got \"99999999999\""},
+        SceneCase{
+            "WrongObjectKey", "objects:\n  - name: Door\n    colour: red\n",
+            "scene.yaml:3:5: Door: colour: unknown key (an object has name, tag, active, layer, position, "
+            "rotation, scale, components, children)"},
         SceneCase{"TransformType", "objects:\n  - name: Door\n    position: [1, 2]\n",
                   "scene.yaml:3:15: Door: position: expected a vector of 3 numbers, got a list"},
         SceneCase{"MissingName", "objects:\n  - tag: door\n", "scene.yaml:2:5: an object needs a name"},
-        SceneCase{"DanglingReference",
-                  "objects:\n  - name: T\n    components:\n      - timeLineController: {timeLine: [Welcom]}\n",
-                  "scene.yaml:4:41: T: timeLineController.timeLine[0]: dangling reference: no object \"Welcom\" in "
-                  "this scene"},
+        SceneCase{
+            "DanglingReference",
+            "objects:\n  - name: T\n    components:\n      - timeLineController: {timeLine: [Welcom]}\n",
+            "scene.yaml:4:41: T: timeLineController.timeLine[0]: dangling reference: no object \"Welcom\" in "
+            "this scene"},
         SceneCase{"DanglingChildPath",
-                  "objects:\n  - name: Door\n  - name: R\n    components:\n      - refersToWait: {wait: Door/Knob}\n",
-                  "scene.yaml:5:30: R: refersToWait.wait: dangling reference: no object \"Door/Knob\" in this scene"},
-        SceneCase{"ReferenceToAnObjectWithoutThatBehaviour",
-                  "objects:\n  - name: Door\n  - name: R\n    components:\n      - refersToWait: {wait: Door}\n",
-                  "scene.yaml:5:30: R: refersToWait.wait: dangling reference: \"Door\" has no hangonForSeconds"},
+                  "objects:\n  - name: Door\n  - name: R\n    components:\n      - refersToWait: {wait: "
+                  "Door/Knob}\n",
+                  "scene.yaml:5:30: R: refersToWait.wait: dangling reference: no object \"Door/Knob\" in "
+                  "this scene"},
+        SceneCase{
+            "ReferenceToAnObjectWithoutThatBehaviour",
+            "objects:\n  - name: Door\n  - name: R\n    components:\n      - refersToWait: {wait: Door}\n",
+            "scene.yaml:5:30: R: refersToWait.wait: dangling reference: \"Door\" has no hangonForSeconds"},
         SceneCase{"AmbiguousReference",
                   "objects:\n  - name: Door\n  - name: Door\n  - name: T\n    components:\n"
                   "      - timeLineController: {timeLine: [Door]}\n",
-                  "scene.yaml:6:41: T: timeLineController.timeLine[0]: reference \"Door\" is ambiguous: 2 objects have "
+                  "scene.yaml:6:41: T: timeLineController.timeLine[0]: reference \"Door\" is ambiguous: 2 "
+                  "objects have "
                   "that path"},
-        SceneCase{"DuplicateStepTemplateName",
-                  "objects:\n  - name: A\n    children: [{name: Step}]\n  - name: B\n    children: [{name: Step}]\n"
-                  "  - name: T\n    components:\n      - timeLineController: {timeLine: [A/Step, B/Step]}\n",
-                  "scene.yaml:8:49: T: timeLineController.timeLine[1]: duplicate step-template name \"Step\" (also "
-                  "item 0)"},
+        SceneCase{
+            "DuplicateStepTemplateName",
+            "objects:\n  - name: A\n    children: [{name: Step}]\n  - name: B\n    children: [{name: Step}]\n"
+            "  - name: T\n    components:\n      - timeLineController: {timeLine: [A/Step, B/Step]}\n",
+            "scene.yaml:8:49: T: timeLineController.timeLine[1]: duplicate step-template name \"Step\" (also "
+            "item 0)"},
         SceneCase{"DanglingAsset",
                   "objects:\n  - name: Line\n    components:\n      - speechScript: {speech: hello}\n",
                   "scene.yaml:4:32: Line: speechScript.speech: dangling reference: no asset \"hello\""},
@@ -100,6 +111,15 @@ INSTANTIATE_TEST_SUITE_P(
                   "scene.yaml:3:13: clip \"hello\": length: expected a number, got \"long\""},
         SceneCase{"AssetRequiredField", "assets:\n  - clip: hello\n",
                   "scene.yaml:2:5: clip \"hello\": a clip needs its length in seconds"},
+        SceneCase{"UnknownAssetField", "assets:\n  - clip: a\n    length: 1\n    volume: 2\n",
+                  "scene.yaml:4:5: clip \"a\": volume: unknown field of a clip"},
+        SceneCase{"UnknownAssetType", "assets:\n  - sound: a\n",
+                  "scene.yaml:2:5: assets: an asset starts with its type and id (animation, animator, clip, "
+                  "material, picture, texture)"},
+        SceneCase{
+            "AssetNamingAnAssetOfAnotherType",
+            "assets:\n  - material: paint\n    texture: logo\n  - picture: logo\n",
+            "scene.yaml:3:14: material \"paint\": texture: expected a texture, got the picture \"logo\""},
         SceneCase{"DuplicateAsset", "assets:\n  - clip: a\n    length: 1\n  - picture: a\n",
                   "scene.yaml:4:14: picture: duplicate asset id \"a\""},
         SceneCase{"RepeatedKey", "objects:\n  - name: Door\n    tag: a\n    tag: b\n",
@@ -149,27 +169,33 @@ protected:
 TEST_F(LevelErrors, MissingSceneFile) {
     dir.write("level.yaml", "firstScene: boot\nscenes:\n  boot: boot.yaml\n  menu: menu.yaml\n");
     dir.write("boot.yaml", "objects: []\n");
-    EXPECT_EQ(errors(), std::vector<std::string>{file("level.yaml") + ":4:9: scenes.menu: missing scene \"menu\": "
-                                                                      "there is no file " + file("menu.yaml")});
+    EXPECT_EQ(errors(), std::vector<std::string>{file("level.yaml") +
+                                                 ":4:9: scenes.menu: missing scene \"menu\": "
+                                                 "there is no file " +
+                                                 file("menu.yaml")});
 }
 
 TEST_F(LevelErrors, FirstSceneNotAmongTheScenes) {
     dir.write("level.yaml", "firstScene: bot\nscenes:\n  boot: boot.yaml\n");
     dir.write("boot.yaml", "");
-    EXPECT_EQ(errors(), std::vector<std::string>{file("level.yaml") +
-                                                 ":1:13: firstScene: missing scene \"bot\": it is not among the scenes"});
+    EXPECT_EQ(errors(), std::vector<std::string>{
+                            file("level.yaml") +
+                            ":1:13: firstScene: missing scene \"bot\": it is not among the scenes"});
 }
 
 TEST_F(LevelErrors, SceneNamedByAFieldThatTheLevelLacks) {
     dir.write("level.yaml", "firstScene: boot\nscenes:\n  boot: boot.yaml\n");
-    dir.write("boot.yaml", "objects:\n  - name: Menu\n    components:\n      - loadScene: {sceneToLoad: Aera1}\n");
-    EXPECT_EQ(errors(), std::vector<std::string>{file("boot.yaml") +
-                                                 ":4:34: Menu: loadScene.sceneToLoad: missing scene \"Aera1\" (the "
-                                                 "level has boot)"});
+    dir.write("boot.yaml",
+              "objects:\n  - name: Menu\n    components:\n      - loadScene: {sceneToLoad: Aera1}\n");
+    EXPECT_EQ(errors(),
+              std::vector<std::string>{file("boot.yaml") +
+                                       ":4:34: Menu: loadScene.sceneToLoad: missing scene \"Aera1\" (the "
+                                       "level has boot)"});
 }
 
 TEST_F(LevelErrors, UnreadableFiles) {
-    dir.write("level.yaml", "firstScene: boot\nscenes:\n  boot: boot.yaml\n  menu: menu\n  broken: broken.yaml\n");
+    dir.write("level.yaml",
+              "firstScene: boot\nscenes:\n  boot: boot.yaml\n  menu: menu\n  broken: broken.yaml\n");
     dir.write("boot.yaml", "objects: []\n");
     std::filesystem::create_directories(dir.path() / "menu");
     dir.write("broken.yaml", "objects:\n  - name: [unclosed\n");
@@ -180,25 +206,29 @@ TEST_F(LevelErrors, UnreadableFiles) {
 }
 
 TEST_F(LevelErrors, UnreadableLevelFile) {
-    EXPECT_EQ(errors(), std::vector<std::string>{file("level.yaml") + ": cannot read file: No such file or directory"});
+    EXPECT_EQ(errors(),
+              std::vector<std::string>{file("level.yaml") + ": cannot read file: No such file or directory"});
 }
 
 TEST_F(LevelErrors, FilesOutsideTheFolder) {
     dir.write("level.yaml", "firstScene: boot\nscenes:\n  boot: ../boot.yaml\n");
-    EXPECT_EQ(errors(), std::vector<std::string>{file("level.yaml") +
-                                                 ":3:9: scenes.boot: a file of the level must be a relative path "
-                                                 "inside its folder, not \"../boot.yaml\""});
+    EXPECT_EQ(errors(),
+              std::vector<std::string>{file("level.yaml") +
+                                       ":3:9: scenes.boot: a file of the level must be a relative path "
+                                       "inside its folder, not \"../boot.yaml\""});
 }
 
 TEST_F(LevelErrors, ErrorsOfEveryFileAreListedInFileOrder) {
-    dir.write("level.yaml", "firstScene: a\nscenes:\n  a: a.yaml\n  b: b.yaml\nassets:\n  - clip: x\n    length: -1\n");
+    dir.write("level.yaml",
+              "firstScene: a\nscenes:\n  a: a.yaml\n  b: b.yaml\nassets:\n  - clip: x\n    length: -1\n");
     dir.write("a.yaml", "objects:\n  - name: A\n    components: [nothing]\n");
     dir.write("b.yaml", "objects:\n  - name: B\n    components: [{hangonForSeconds: {waitFor: []}}]\n");
-    EXPECT_EQ(errors(), (std::vector<std::string>{
-                            file("level.yaml") + ":7:13: clip \"x\": length: must not be negative",
-                            file("a.yaml") + ":3:18: A: components: unknown component \"nothing\"",
-                            file("b.yaml") + ":3:47: B: hangonForSeconds.waitFor: expected a number, got a list",
-                        }));
+    EXPECT_EQ(errors(),
+              (std::vector<std::string>{
+                  file("level.yaml") + ":7:13: clip \"x\": length: must not be negative",
+                  file("a.yaml") + ":3:18: A: components: unknown component \"nothing\"",
+                  file("b.yaml") + ":3:47: B: hangonForSeconds.waitFor: expected a number, got a list",
+              }));
 }
 
 } // namespace

@@ -84,7 +84,8 @@ TEST_F(EngineTest, TruncatedAndDamagedSampleFilesNeverCrashTheLoader) {
     int loaded = 0, rejected = 0;
     for (auto& file : filesIn(level_support::sampleLevel(), ".yaml")) {
         const std::string text = readFile(file);
-        for (std::size_t n = 0; n <= text.size(); ++n) (loadAndBuild(text.substr(0, n)) ? loaded : rejected)++;
+        for (std::size_t n = 0; n <= text.size(); ++n)
+            (loadAndBuild(text.substr(0, n)) ? loaded : rejected)++;
         for (std::size_t i = 0; i < text.size(); i += 3) {
             std::string broken = text;
             broken.replace(i, 1, damage[i % std::size(damage)]);

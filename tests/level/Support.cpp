@@ -2,17 +2,19 @@
 
 #include <fmt/format.h>
 
-
 namespace level_support {
 
 namespace {
-std::string showVec(const glm::vec3& v) { return fmt::format("({}, {}, {})", v.x, v.y, v.z); }
+std::string showVec(const glm::vec3& v) {
+    return fmt::format("({}, {}, {})", v.x, v.y, v.z);
+}
 
 void add(const engine::Object& o, std::vector<std::string>& out) {
     const auto& t = o.transform();
-    out.push_back(fmt::format("{} tag={} active={} layer={} position={} rotation={} scale={}", o.path(), o.tag(),
-                              o.activeSelf(), o.layer, showVec(t.localPosition()),
-                              engine::FieldTraits<glm::quat>::show(t.localRotation()), showVec(t.localScale())));
+    out.push_back(fmt::format("{} tag={} active={} layer={} position={} rotation={} scale={}", o.path(),
+                              o.tag(), o.activeSelf(), o.layer, showVec(t.localPosition()),
+                              engine::FieldTraits<glm::quat>::show(t.localRotation()),
+                              showVec(t.localScale())));
     for (auto& c : o.components()) {
         std::string line = fmt::format("  {} enabled={}", c->classInfo().name, c->enabled());
         for (auto& f : c->classInfo().fields) line += fmt::format(" {}={}", f.name, f.show(*c));

@@ -40,8 +40,8 @@ std::string readFile(const std::string& file) {
 TEST(CommandLine, HelpListsEveryOptionAndExitsZero) {
     auto r = play({"--help"});
     EXPECT_EQ(r.code, 0);
-    for (const char* option : {"LEVELDIR", "--headless", "--seconds", "--delta", "--check", "--input", "--log",
-                               "--config", "--version", "--help"})
+    for (const char* option : {"LEVELDIR", "--headless", "--seconds", "--delta", "--check", "--input",
+                               "--log", "--config", "--version", "--help"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
     EXPECT_EQ(play({"--version"}).code, 0);
 }
@@ -82,16 +82,27 @@ TEST(CommandLine, CheckListsEveryErrorAndExits65) {
     auto r = play({"--check", dir.path().string()});
     EXPECT_EQ(r.code, play::exitBadContent);
     const std::string boot = dir.file("boot.yaml");
-    EXPECT_EQ(r.err, "play: " + dir.file("level.yaml") + ":4:9: scenes.menu: missing scene \"menu\": there is no file " +
-                         dir.file("menu.yaml") + "\n"
-                         "play: " + boot + ":3:18: Door: components: unknown component \"doorOpener\"\n"
-                         "play: " + boot + ":6:41: T: timeLineController.timeLine[0]: dangling reference: no object "
+    EXPECT_EQ(r.err, "play: " + dir.file("level.yaml") +
+                         ":4:9: scenes.menu: missing scene \"menu\": there is no file " +
+                         dir.file("menu.yaml") +
+                         "\n"
+                         "play: " +
+                         boot +
+                         ":3:18: Door: components: unknown component \"doorOpener\"\n"
+                         "play: " +
+                         boot +
+                         ":6:41: T: timeLineController.timeLine[0]: dangling reference: no object "
                          "\"Welcome\" in this scene\n"
-                         "play: " + boot + ":6:50: T: timeLineController.timeLine[1]: dangling reference: no object "
+                         "play: " +
+                         boot +
+                         ":6:50: T: timeLineController.timeLine[1]: dangling reference: no object "
                          "\"Welcome\" in this scene\n"
-                         "play: " + boot + ":6:69: T: timeLineController.startAt: expected a whole number, got "
+                         "play: " +
+                         boot +
+                         ":6:69: T: timeLineController.startAt: expected a whole number, got "
                          "\"first\"\n"
-                         "play: 5 errors in " + dir.path().string() + "\n");
+                         "play: 5 errors in " +
+                         dir.path().string() + "\n");
     EXPECT_EQ(r.out, "");
     // Running a broken level fails the same way, before anything runs.
     auto run = play({dir.path().string(), "--headless"});
@@ -103,8 +114,8 @@ TEST(CommandLine, RunPrintsTheTranscriptAndWritesTheLog) {
     ScratchFolder dir;
     dir.write("walk.input", "when log \"Scene: *Welcome*\" pointer \"Door\"\nafter 0.5 click\n"
                             "when log \"Scene: *Leave*\" quit\n");
-    auto r = play({sample, "--headless", "--seconds", "60", "--config", offline, "--input", dir.file("walk.input"),
-                   "--log", dir.file("play.log")});
+    auto r = play({sample, "--headless", "--seconds", "60", "--config", offline, "--input",
+                   dir.file("walk.input"), "--log", dir.file("play.log")});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, "[   0.000] scene: boot\n"
                      "[   0.017] scene: startup\n"
@@ -134,14 +145,16 @@ TEST(CommandLine, ScriptProblems) {
     dir.write("bad.input", "at 1 press\nat 2 jump\n");
     auto bad = play({sample, "--headless", "--input", dir.file("bad.input")});
     EXPECT_EQ(bad.code, play::exitBadContent);
-    EXPECT_EQ(bad.err, "play: " + dir.file("bad.input") +
-                           ":2: unknown command \"jump\" (expected at, after, when, press, release, click, pointer, "
-                           "key, type, button or quit)\n");
+    EXPECT_EQ(bad.err,
+              "play: " + dir.file("bad.input") +
+                  ":2: unknown command \"jump\" (expected at, after, when, press, release, click, pointer, "
+                  "key, type, button or quit)\n");
     auto missing = play({sample, "--headless", "--input", dir.file("none.input")});
     EXPECT_EQ(missing.code, play::exitNoInput);
 
     dir.write("late.input", "when object \"Nobody\" click\n");
-    auto late = play({sample, "--headless", "--seconds", "1", "--config", offline, "--input", dir.file("late.input")});
+    auto late = play(
+        {sample, "--headless", "--seconds", "1", "--config", offline, "--input", dir.file("late.input")});
     EXPECT_EQ(late.code, 0);
     EXPECT_EQ(late.err, "play: " + dir.file("late.input") +
                             ":1: never ran: still waiting for an active object \"Nobody\"\n");
@@ -149,7 +162,8 @@ TEST(CommandLine, ScriptProblems) {
 
 TEST(CommandLine, LogFileThatCannotBeWrittenExits73) {
     ScratchFolder dir;
-    auto r = play({sample, "--headless", "--seconds", "1", "--config", offline, "--log", dir.path().string()});
+    auto r =
+        play({sample, "--headless", "--seconds", "1", "--config", offline, "--log", dir.path().string()});
     EXPECT_EQ(r.code, play::exitCannotCreate);
 }
 

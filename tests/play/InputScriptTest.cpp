@@ -2,6 +2,8 @@
 #include "InputScript.h"
 
 #include "common/Fixture.h"
+#include "engine/Camera.h"
+#include "engine/Physics.h"
 
 using namespace engine;
 using play::InputScript;
@@ -19,6 +21,7 @@ InputScript parse(const std::string& text) {
 }
 
 struct BadLine {
+    const char* name;
     const char* text;
     const char* error;
 };
@@ -35,22 +38,32 @@ TEST_P(ScriptErrors, NameFileAndLine) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, ScriptErrors,
     ::testing::Values(
-        BadLine{"jump", "test.input:3: unknown command \"jump\" (expected at, after, when, press, release, click, "
-                        "pointer, key, type, button or quit)"},
-        BadLine{"at soon press", "test.input:3: at needs a time in seconds (a number, 0 or more)"},
-        BadLine{"after -1 press", "test.input:3: after needs a time in seconds (a number, 0 or more)"},
-        BadLine{"when log Scene press", "test.input:3: when needs log \"TEXT\" or object \"NAME\""},
-        BadLine{"when door \"x\"", "test.input:3: when needs log \"TEXT\" or object \"NAME\""},
-        BadLine{"press now", "test.input:3: press takes nothing after it"},
-        BadLine{"pointer Door", "test.input:3: pointer needs an object name in double quotes, or a screen point x y"},
-        BadLine{"pointer 1", "test.input:3: pointer needs an object name in double quotes, or a screen point x y"},
-        BadLine{"key escpae", "test.input:3: key needs a key name: a-z, 0-9, escape, enter, space, tab, backspace, "
-                              "delete, up, down, left, right, home, end, pageup, pagedown, shift, control, alt or "
-                              "f1-f12"},
-        BadLine{"type hello", "test.input:3: type needs the text in double quotes"},
-        BadLine{"button \"OK\" \"Cancel\"", "test.input:3: button needs the button's object name in double quotes"},
-        BadLine{"type \"unclosed", "test.input:3: a text in quotes is not closed"},
-        BadLine{"at 5 press\nat 2 release", "test.input:4: at 2 comes after at 5 on line 3: steps run in order"}));
+        BadLine{"UnknownCommand", "jump",
+                "test.input:3: unknown command \"jump\" (expected at, after, when, press, release, click, "
+                "pointer, key, type, button or quit)"},
+        BadLine{"AtWithoutTime", "at soon press",
+                "test.input:3: at needs a time in seconds (a number, 0 or more)"},
+        BadLine{"NegativeDelay", "after -1 press",
+                "test.input:3: after needs a time in seconds (a number, 0 or more)"},
+        BadLine{"WhenLogWithoutQuotes", "when log Scene press",
+                "test.input:3: when needs log \"TEXT\" or object \"NAME\""},
+        BadLine{"WhenUnknown", "when door \"x\"", "test.input:3: when needs log \"TEXT\" or object \"NAME\""},
+        BadLine{"ExtraWords", "press now", "test.input:3: press takes nothing after it"},
+        BadLine{"PointerWithoutQuotes", "pointer Door",
+                "test.input:3: pointer needs an object name in double quotes, or a screen point x y"},
+        BadLine{"PointerOneNumber", "pointer 1",
+                "test.input:3: pointer needs an object name in double quotes, or a screen point x y"},
+        BadLine{"UnknownKey", "key escpae",
+                "test.input:3: key needs a key name: a-z, 0-9, escape, enter, space, tab, backspace, "
+                "delete, up, down, left, right, home, end, pageup, pagedown, shift, control, alt or "
+                "f1-f12"},
+        BadLine{"TypeWithoutQuotes", "type hello", "test.input:3: type needs the text in double quotes"},
+        BadLine{"ButtonTwoNames", "button \"OK\" \"Cancel\"",
+                "test.input:3: button needs the button's object name in double quotes"},
+        BadLine{"UnclosedQuote", "type \"unclosed", "test.input:3: a text in quotes is not closed"},
+        BadLine{"AtGoingBack", "at 5 press\nat 2 release",
+                "test.input:4: at 2 comes after at 5 on line 3: steps run in order"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(InputScript, EveryErrorOfAScriptIsListed) {
     auto script = InputScript::parse("jump\npress\nfly\n", "test.input");
@@ -126,7 +139,8 @@ TEST_F(ScriptPlay, WhenLogWaitsForANewLineContainingTheText) {
     });
     // One line satisfies one step: the second waits for another such line.
     EXPECT_EQ(keys, std::vector<std::string>{"a"});
-    EXPECT_EQ(script.waiting(), "test.input:2: never ran: still waiting for a log line with \"Scene: *Welcome*\"");
+    EXPECT_EQ(script.waiting(),
+              "test.input:2: never ran: still waiting for a log line with \"Scene: *Welcome*\"");
     world().log().info(">>> Scene: *Welcome* added to Timeline at 0");
     play(script, 2, [&](float) {
         for (auto& k : world().input().keysDown()) keys.push_back(k);
@@ -135,8 +149,9 @@ TEST_F(ScriptPlay, WhenLogWaitsForANewLineContainingTheText) {
 }
 
 TEST_F(ScriptPlay, PointerAndButtonsAddressActiveObjectsByName) {
-    auto script = parse("when object \"Door\" pointer \"Door\"\nbutton \"OK\"\npointer 120 340\nbutton \"Gone\"\n"
-                        "type \"Ada\"\nquit\nkey a\n");
+    auto script =
+        parse("when object \"Door\" pointer \"Door\"\nbutton \"OK\"\npointer 120 340\nbutton \"Gone\"\n"
+              "type \"Ada\"\nquit\nkey a\n");
     Object& ok = world().createObject("OK");
     play(script, 3, [&](float) { EXPECT_TRUE(world().input().uiClicks().empty()); });
     EXPECT_EQ(script.waiting(), "test.input:1: never ran: still waiting for an active object \"Door\"");
@@ -161,6 +176,23 @@ TEST_F(ScriptPlay, PointerOnAnObjectSetsTheTarget) {
     script.beforeFrame(world());
     step();
     EXPECT_EQ(world().input().pointerTarget(), door.id());
+}
+
+TEST_F(ScriptPlay, PointerOnAnObjectAimsTheMainCamerasRayAtIt) {
+    Object& eye = world().createObject("Camera");
+    eye.setTag("MainCamera");
+    eye.addComponent<Camera>();
+    Object& door = world().createObject("Door");
+    door.transform().setPosition({3, 1, 10});
+    door.addComponent<BoxCollider>().center = {0, 1, 0};
+    auto script = parse("pointer \"Door\"\n");
+    script.beforeFrame(world());
+    step();
+    auto& in = world().input();
+    EXPECT_EQ(in.pointerTarget(), door.id());
+    auto hit = world().services().physics->raycast(Camera::main()->screenPointToRay(in.pointerPosition()));
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(&hit->object(), &door);
 }
 
 } // namespace
