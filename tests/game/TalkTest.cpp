@@ -157,6 +157,15 @@ protected:
         });
         step();
     }
+    // An "Act" step whose trigger waves Roy, set up further by `configure`.
+    void playTrigger(const std::function<void(animationTrigger&)>& configure) {
+        play([&](Object& t) {
+            auto& a = t.addComponent<animationTrigger>();
+            a.objectToAnimate = "Roy";
+            a.actionAnimation = "wave";
+            configure(a);
+        });
+    }
     void pointAt(Object* o) {
         VR_Controller::hitObject = o;
         step();
@@ -167,12 +176,7 @@ protected:
 
 TEST_F(AnimationStepTest, AnimateOnStartClearsTheFlagsAndFiresAFifthOfASecondLater) {
     for (const char* flag : {"walking", "talking", "idle"}) roy.anim().setBool(flag, true);
-    play([](Object& t) {
-        auto& a = t.addComponent<animationTrigger>();
-        a.animateOnStart = true;
-        a.objectToAnimate = "Roy";
-        a.actionAnimation = "wave";
-    });
+    playTrigger([](animationTrigger& a) { a.animateOnStart = true; });
     for (const char* flag : {"walking", "talking", "idle"}) EXPECT_FALSE(roy.flag(flag)) << flag;
     EXPECT_TRUE(step_level::liveStep("Act")->getComponent<animationTrigger>()->triggered);
     advance(0.15f);
@@ -186,12 +190,7 @@ TEST_F(AnimationStepTest, PointerFiresOnceOrAgainOnEachReturnWithRevertToIdleOnL
         SCOPED_TRACE(revert);
         engine::resetRun();
         SetUp();
-        play([revert](Object& t) {
-            auto& a = t.addComponent<animationTrigger>();
-            a.objectToAnimate = "Roy";
-            a.actionAnimation = "wave";
-            a.revertToIdleOnLeave = revert;
-        });
+        playTrigger([revert](animationTrigger& a) { a.revertToIdleOnLeave = revert; });
         advance(0.5f);
         EXPECT_FALSE(waving()) << "nothing before the pointer comes";
         pointAt(roy.root);
@@ -210,12 +209,7 @@ TEST_F(AnimationStepTest, StepEndEndsTheActionWithEndOnExitScene) {
         SCOPED_TRACE(endOnExit);
         engine::resetRun();
         SetUp();
-        play([endOnExit](Object& t) {
-            auto& a = t.addComponent<animationTrigger>();
-            a.objectToAnimate = "Roy";
-            a.actionAnimation = "wave";
-            a.endOnExitScene = endOnExit;
-        });
+        playTrigger([endOnExit](animationTrigger& a) { a.endOnExitScene = endOnExit; });
         pointAt(roy.root);
         timeLineController::moveNext();
         step();
@@ -224,12 +218,7 @@ TEST_F(AnimationStepTest, StepEndEndsTheActionWithEndOnExitScene) {
 }
 
 TEST_F(AnimationStepTest, EndPlayingAnimationOnlyEndsTheAction) {
-    play([](Object& t) {
-        auto& a = t.addComponent<animationTrigger>();
-        a.objectToAnimate = "Roy";
-        a.actionAnimation = "wave";
-        a.endPlayingAnimation = true;
-    });
+    playTrigger([](animationTrigger& a) { a.endPlayingAnimation = true; });
     EXPECT_TRUE(roy.flag("idle")) << "ended on the character's body";
     pointAt(roy.root);
     EXPECT_FALSE(waving()) << "the pointer fires nothing";
