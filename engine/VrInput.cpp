@@ -1,6 +1,7 @@
 #include "engine/VrInput.h"
 
 #include "engine/Object.h"
+#include "engine/Statics.h"
 #include "engine/World.h"
 
 namespace engine {
@@ -8,6 +9,11 @@ namespace engine {
 ENGINE_REGISTER(LaserPointer)
 ENGINE_REGISTER(GazePointer)
 ENGINE_REGISTER(ControllerModel)
+ENGINE_REGISTER(TeleportReceiver)
+
+namespace {
+StaticReset reset([] { TeleportReceiver::teleported.clear(); });
+} // namespace
 
 Ray RayPointer::ray() const { return {transform().position(), transform().forward()}; }
 

@@ -12,7 +12,13 @@
 // ControllerModel stands for the drawn hand controller: the front end draws it while the
 // behaviour is enabled and its object active. Drawing of the laser beam and the reticle is the
 // front end's business too.
+//
+// TeleportReceiver sits on a teleport marker. For now only the receivers' shared event exists:
+// `teleported` is raised after the player has teleported through any receiver (subscribers in
+// order of subscription, see engine/Event.h). The receiver's settings and the jump itself are
+// not here yet, so nothing raises it but code that moves the player.
 #include "engine/ClassInfo.h"
+#include "engine/Event.h"
 #include "engine/Physics.h"
 
 #include <optional>
@@ -58,6 +64,12 @@ public:
 
 class ControllerModel : public Behaviour {
     ENGINE_BEHAVIOUR(ControllerModel)
+};
+
+class TeleportReceiver : public Behaviour {
+    ENGINE_BEHAVIOUR(TeleportReceiver)
+public:
+    static inline Event<> teleported;
 };
 
 } // namespace engine

@@ -1,21 +1,48 @@
 #pragma once
-// The phone shell. Partial: for now only the map button's switch (`mapDisabled`) and closing
-// the open application exist; the phone itself, its apps and badges join it with the phone
-// subsystem.
+// The phone shell. Partial: for now only the map button's switch (recorded in `mapDisabled`),
+// putting the phone on or off the screen (`phoneActive`), closing the open application
+// (`closeApp`) and clearing a home icon's badge (`clearAlert`) exist, with the timing constant
+// `wipeSpeed`; opening applications, the home button and the badges' counts join it with the
+// phone subsystem.
+//
+// The first shell created while none is live takes `instance`; the static operations act on
+// it and do nothing without one. Before its first frame the shell takes `appsList[currentAppID]`
+// as the current application.
 #include "engine/Engine.h"
+
+#include <cstdint>
+#include <vector>
 
 class appManager : public engine::Behaviour {
     ENGINE_BEHAVIOUR(appManager)
 public:
+    // Authored.
+    engine::ObjectRef phone;                  // the home screen; its animator has "visible"
+    std::vector<engine::ObjectRef> appsList;  // application panels by id, each with "visible"
+    std::vector<engine::ObjectRef> homeIcons; // icon i's first child is its badge, holding a text
+
+    // Shared.
+    static inline engine::Ref<appManager> instance;
+    static inline std::int32_t currentAppID = 0;
+    static inline engine::ObjectRef currentApp;
+    // Seconds of one slide of the phone or of a panel; many steps wait this long.
+    static inline float wipeSpeed = 0.5f;
+    static inline bool phoneOnscreen = false; // the phone is out, home screen or application
+    static inline bool appOpen = false;       // an application panel is showing
     // The map icon is greyed out (stand-in state until the home screen exists).
     static inline bool mapDisabled = false;
-    // The application panel last asked for, and whether an application panel is showing.
-    static inline engine::ObjectRef currentApp;
-    static inline bool appOpen = false;
+
+    static void describe(engine::ClassBuilder<appManager>& c);
+    void awake() override;
+    void start() override;
 
     // Makes the map icon non-interactive (true) or interactive (false).
     static void disableMap(bool opt);
-    // Hides the current application's panel ("visible" false); the home screen is not brought
-    // back. Nothing without a current application.
+    // Brings the phone's home screen out (true) or slides it away (false) and clears
+    // uiController.UIopen; ignored entirely while the map view is open.
+    static void phoneActive(bool opt);
+    // Hides the current application's panel; the home screen is not brought back.
     static void closeApp();
+    // Sets the badge of home icon `icon` to "0" and hides it.
+    static void clearAlert(std::int32_t icon);
 };

@@ -148,6 +148,7 @@ void VR_Controller::showPrompt(const std::string& mess, const std::string& yes, 
     engine::Object* panel = vr ? vr->prompt.get() : nullptr;
     if (!panel) return;
     panel->setActive(true);
+    panel->world().transcript().add("hud", "pointer prompt: " + mess + " [" + yes + "] [" + no + "]");
     if (engine::Object* cam = gameController::gameCamera.get()) {
         auto& t = panel->transform();
         t.setPosition(cam->transform().position());
@@ -171,11 +172,13 @@ void VR_Controller::hidePrompt() {
 }
 
 void VR_Controller::yesButtonEvent() {
+    gameObject().world().transcript().add("hud", "pointer prompt answered: yes");
     if (!yesPress.empty()) yesPress.invoke();
     hidePrompt();
 }
 
 void VR_Controller::noButtonEvent() {
+    gameObject().world().transcript().add("hud", "pointer prompt answered: no");
     if (!noPress.empty()) noPress.invoke();
     hidePrompt();
 }

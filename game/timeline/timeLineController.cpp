@@ -63,6 +63,13 @@ std::int32_t timeLineController::getSceneId(const std::string& nm) {
     return 0;
 }
 
+void timeLineController::advance(const std::string& sceneNameToJumpTo) {
+    if (sceneNameToJumpTo.empty())
+        moveNext();
+    else
+        goTo(getSceneId(sceneNameToJumpTo));
+}
+
 void timeLineController::removeScene() {
     if (currentScene < 0 || currentScene >= lineLength()) return;
     engine::Object* tmpl = tLine[currentScene].get();

@@ -45,6 +45,9 @@ public:
     static void goTo(std::int32_t pos);
     static std::int32_t getSceneId(const std::string& nm);
     static void addSpeech(const std::string& nm, const std::string& mess);
+    // How a trigger ends its step: a jump to the step named `sceneNameToJumpTo`, or the next
+    // step when the name is empty.
+    static void advance(const std::string& sceneNameToJumpTo);
     static void removeScene();
     static void showScene();
 

@@ -1,0 +1,42 @@
+#include "timeline/cutScene.h"
+
+#include "engine/Audio.h"
+#include "engine/Camera.h"
+#include "timeline/timeLineController.h"
+
+ENGINE_REGISTER(cutScene)
+
+void cutScene::describe(engine::ClassBuilder<cutScene>& c) {
+    c.field("cutSceneObject", &cutScene::cutSceneObject)
+        .field("showForSeconds", &cutScene::showForSeconds)
+        .field("playSoundEffect", &cutScene::playSoundEffect)
+        .field("loopSoundEffect", &cutScene::loopSoundEffect);
+}
+
+void cutScene::start() {
+    auto& w = gameObject().world();
+    if (engine::Object* cameras = w.find("cutscene cameras"))
+        for (engine::Object* child : cameras->children())
+            if (child->name() == cutSceneObject) {
+                w.log().info("Playing cutscene " + child->name());
+                w.transcript().add("view", "cutscene: " + child->name());
+                go = child;
+                if (auto* camera = child->getComponent<engine::Camera>()) camera->setEnabled(true);
+                if (playSoundEffect)
+                    if (auto* source = child->getComponent<engine::AudioSource>()) {
+                        source->setEnabled(true);
+                        source->loop = loopSoundEffect;
+                    }
+                break;
+            }
+    if (showForSeconds > 0) invoke(&cutScene::endCutscene, showForSeconds);
+}
+
+void cutScene::endCutscene() {
+    if (engine::Object* scene = go.get())
+        if (auto* source = scene->getComponent<engine::AudioSource>()) {
+            source->setEnabled(false);
+            source->loop = false;
+        }
+    timeLineController::moveNext();
+}

@@ -1,0 +1,13 @@
+#pragma once
+// A show-on-start step: activates `objectToShow` when its step is created; it stays active
+// after the step.
+#include "engine/Engine.h"
+
+class showOnStart : public engine::Behaviour {
+    ENGINE_BEHAVIOUR(showOnStart)
+public:
+    engine::ObjectRef objectToShow;
+
+    static void describe(engine::ClassBuilder<showOnStart>& c) { c.field("objectToShow", &showOnStart::objectToShow); }
+    void awake() override;
+};

@@ -1,0 +1,21 @@
+#include "timeline/showPlotMessage.h"
+
+#include "hud/uiController.h"
+#include "phone/appManager.h"
+#include "timeline/timeLineController.h"
+
+ENGINE_REGISTER(showPlotMessage)
+
+void showPlotMessage::describe(engine::ClassBuilder<showPlotMessage>& c) {
+    c.field("plotMessage", &showPlotMessage::plotMessage);
+}
+
+void showPlotMessage::start() { uiController::showPlot(plotMessage); }
+
+void showPlotMessage::update() {
+    if (!gameObject().world().input().primaryUp()) return;
+    uiController::hidePlot();
+    invoke(&showPlotMessage::next, 3 * appManager::wipeSpeed);
+}
+
+void showPlotMessage::next() { timeLineController::moveNext(); }

@@ -1,0 +1,9 @@
+#include "timeline/showQuestion.h"
+
+ENGINE_REGISTER(showQuestion)
+
+void showQuestion::start() {
+    for (engine::Object* game : gameObject().world().findAllWithTag("2d game"))
+        if (game->name() == gameToShow)
+            if (engine::Object* first = game->child(0)) first->setActive(true);
+}
