@@ -1,10 +1,9 @@
 // Speech lines: the speaking flag, advancing after the line, removal mid-line, characters chosen
 // by the timeline, the speech controller and the chat speaker enumerations.
-#include "common/Fixture.h"
 #include "StepLevel.h"
-
 #include "characters/speechController.h"
 #include "characters/speechScript.h"
+#include "common/Fixture.h"
 #include "engine/ui/PanelAnimation.h"
 #include "phone/appManager.h"
 #include "phone/sendChatMessages.h"
@@ -119,7 +118,8 @@ TEST_F(SpeechTest, CharacterChosenByTheTimelineIsUsedOnceAndCleared) {
     auto roy = character("Roy");
     speechScript::timeLineControlled = true;
     speechScript::character = player.root;
-    play({{.who = speechScript::Roy, .clipId = "first", .length = 1}, {.who = speechScript::Roy, .clipId = "second"}});
+    play({{.who = speechScript::Roy, .clipId = "first", .length = 1},
+          {.who = speechScript::Roy, .clipId = "second"}});
     EXPECT_FALSE(speechScript::timeLineControlled) << "cleared when the step starts";
     until(0.3f);
     EXPECT_TRUE(world().transcript().contains("speech", "Player: first"));
@@ -127,7 +127,8 @@ TEST_F(SpeechTest, CharacterChosenByTheTimelineIsUsedOnceAndCleared) {
     timeLineController::moveNext();
     step();
     until(now() + 0.3f);
-    EXPECT_TRUE(world().transcript().contains("speech", "Roy: second")) << "the next line looks up its own character";
+    EXPECT_TRUE(world().transcript().contains("speech", "Roy: second"))
+        << "the next line looks up its own character";
     EXPECT_EQ(speechScript::character.get(), roy.root);
 }
 

@@ -1,15 +1,14 @@
 // Character talk and animation: the body flags and face clips of spoken lines, "stopAudio" and
 // "clearAnimationBools", and the animation steps (trigger, press, one-off with offset, sound,
 // facing the camera).
-#include "common/Fixture.h"
 #include "StepLevel.h"
-
 #include "characters/animationPress.h"
 #include "characters/animationSound.h"
 #include "characters/animationTrigger.h"
 #include "characters/audioManager.h"
 #include "characters/playAnimation.h"
 #include "characters/pointAtCamera.h"
+#include "common/Fixture.h"
 #include "flow/gameController.h"
 #include "player/VR_Controller.h"
 
@@ -82,7 +81,8 @@ TEST_F(TalkTest, StopAudioEndsTheTalkAnimationSpeakingOrNot) {
 
 TEST_F(TalkTest, ClearAnimationBoolsClearsTheFourBodyFlags) {
     auto roy = character("Roy");
-    for (const char* flag : {"walking", "talking", "shortTalk", "idle", "longTalk"}) roy.anim().setBool(flag, true);
+    for (const char* flag : {"walking", "talking", "shortTalk", "idle", "longTalk"})
+        roy.anim().setBool(flag, true);
     roy.root->sendMessage("clearAnimationBools");
     for (const char* flag : {"walking", "talking", "shortTalk", "idle"}) EXPECT_FALSE(roy.flag(flag)) << flag;
     EXPECT_TRUE(roy.flag("longTalk")) << "the spoken questions' flag is theirs";
@@ -133,7 +133,8 @@ TEST_F(TalkTest, CharacterWithoutAnAudioSourceGetsOne) {
 // down until "idle" is set.
 AnimatorControllerRef bodyController() {
     auto c = std::make_shared<AnimatorController>();
-    for (const char* flag : {"walking", "talking", "shortTalk", "longTalk", "idle"}) c->parameter(flag, Type::Bool);
+    for (const char* flag : {"walking", "talking", "shortTalk", "longTalk", "idle"})
+        c->parameter(flag, Type::Bool);
     c->parameter("wave", Type::Trigger).parameter("sit", Type::Trigger);
     c->state("Rest").state("Wave", 0.1f).state("Sit");
     c->transition("Rest", "Wave", {{"wave", Mode::If}})
@@ -227,7 +228,8 @@ TEST_F(AnimationStepTest, EndPlayingAnimationOnlyEndsTheAction) {
 TEST_F(AnimationStepTest, PressRaisesAPulseOrWithLoopAFlagThatLastsTheStep) {
     auto lever = std::make_shared<AnimatorController>();
     lever->parameter("pull", Type::Bool).state("Rest").state("Pulled");
-    lever->transition("Rest", "Pulled", {{"pull", Mode::If}}).transition("Pulled", "Rest", {{"pull", Mode::IfNot}});
+    lever->transition("Rest", "Pulled", {{"pull", Mode::If}})
+        .transition("Pulled", "Rest", {{"pull", Mode::IfNot}});
     for (bool loop : {false, true}) {
         SCOPED_TRACE(loop);
         engine::resetRun();
@@ -332,7 +334,8 @@ TEST_F(AnimationExtrasTest, PointAtCameraTurnsTowardsTheGameCameraEachFrame) {
     sign.transform().setPosition({1, 0, 0});
     sign.addComponent<pointAtCamera>();
     step();
-    EXPECT_NEAR(glm::distance(sign.transform().forward(), glm::vec3(0, 0, 1)), 0, 1e-6f) << "no game camera yet";
+    EXPECT_NEAR(glm::distance(sign.transform().forward(), glm::vec3(0, 0, 1)), 0, 1e-6f)
+        << "no game camera yet";
     gameController::gameCamera = &cam;
     for (glm::vec3 at : {glm::vec3(1, 0, 10), glm::vec3(-5, 2, -3)}) {
         cam.transform().setPosition(at);

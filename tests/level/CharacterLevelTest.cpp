@@ -1,11 +1,10 @@
 // A speaking character as a level file authors it: the talk behaviour, the body's animator, the
 // face's clips as assets, and a speech step that makes it talk.
-#include "level/Support.h"
-
 #include "characters/NPCtalk.h"
 #include "characters/speechScript.h"
 #include "engine/Animation.h"
 #include "engine/Engine.h"
+#include "level/Support.h"
 #include "timeline/timeLineController.h"
 
 using namespace engine;

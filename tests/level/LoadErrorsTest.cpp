@@ -114,8 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
         SceneCase{"UnknownAssetField", "assets:\n  - clip: a\n    length: 1\n    volume: 2\n",
                   "scene.yaml:4:5: clip \"a\": volume: unknown field of a clip"},
         SceneCase{"UnknownAssetType", "assets:\n  - sound: a\n",
-                  "scene.yaml:2:5: assets: an asset starts with its type and id (animation, animator, clip, "
-                  "material, picture, texture)"},
+                  "scene.yaml:2:5: assets: an asset starts with its type and id (animation, animator, clip, material, "
+                  "picture, texture)"},
         SceneCase{
             "AssetNamingAnAssetOfAnotherType",
             "assets:\n  - material: paint\n    texture: logo\n  - picture: logo\n",
