@@ -94,9 +94,10 @@ void timeLineController::showScene() {
     auto& w = engine::world();
     engine::Object& copy = w.instantiate(*tmpl);
     copy.setName(tmpl->name());
+    // Before the copy's creation hooks, so that what they show follows the step in the transcript.
+    w.transcript().add("step", tmpl->name());
     copy.setActive(true);
     w.log().infof(">>> Scene: *{}* added to Timeline at {}", tmpl->name(), currentScene);
-    w.transcript().add("step", tmpl->name());
 }
 
 void timeLineController::addSpeech(const std::string& nm, const std::string& /*mess*/) {

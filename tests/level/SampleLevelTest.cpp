@@ -1,5 +1,5 @@
-// The sample level's files build exactly the objects of the sample level built in code, and
-// the level plays from its first scene to the end of its timeline.
+// The sample level's files build exactly the objects of the sample level built in code (all but
+// the scripted "Area1", whose playthrough tests/play checks).
 #include "level/SampleLevelCode.h"
 #include "level/Support.h"
 
@@ -36,31 +36,13 @@ TEST_P(SampleLevelFiles, SceneBuildsTheSameObjectsAsTheCodeBuiltScene) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryScene, SampleLevelFiles,
-                         ::testing::Values("boot", "startup", "menu", "Area1", "titles"));
+                         ::testing::Values("boot", "startup", "menu", "titles"));
 
-TEST_F(EngineTest, SampleLevelNamesTheScenesOfTheCodeBuiltLevelInTheSameOrder) {
-    sample::addScenes(world());
+TEST_F(EngineTest, SampleLevelNamesItsScenesInOrder) {
     auto level = Level::load(level_support::sampleLevel());
     ASSERT_TRUE(level) << level_support::describe(level.error());
-    EXPECT_EQ(level->scenes(), world().sceneOrder());
+    EXPECT_EQ(level->scenes(), (std::vector<std::string>{"boot", "startup", "menu", "Area1", "titles"}));
     EXPECT_EQ(level->firstScene(), sample::firstScene);
-}
-
-TEST_F(EngineTest, SampleLevelPlaysFromItsFirstSceneToTheEndOfItsTimeline) {
-    auto level = Level::load(level_support::sampleLevel());
-    ASSERT_TRUE(level) << level_support::describe(level.error());
-    level->install(world());
-    ASSERT_TRUE(world().loadSceneNow(level->firstScene()));
-    auto& checker = static_cast<ManualReachability&>(*world().services().reachability);
-    step();
-    checker.deliver(NetStatus::NoConnection);
-
-    stepUntil([&] { return world().transcript().contains("step", "Leave"); }, 60 * 30);
-    std::vector<std::string> seen;
-    for (auto& line : world().transcript().lines()) seen.push_back(line.channel + ": " + line.text);
-    std::vector<std::string> expected{"scene: boot", "scene: startup", "scene: menu", "scene: Area1"};
-    for (auto& name : sample::stepNames()) expected.push_back("step: " + name);
-    EXPECT_EQ(seen, expected);
 }
 
 } // namespace

@@ -66,7 +66,7 @@ TEST(CommandLine, MissingLevelExits66) {
 TEST(CommandLine, CheckPassesTheSampleLevel) {
     auto r = play({"--check", sample});
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.out, sample + ": no errors (5 scenes, 0 assets, 0 content templates)\n");
+    EXPECT_EQ(r.out, sample + ": no errors (5 scenes, 15 assets, 0 content templates)\n");
     EXPECT_EQ(r.err, "");
 }
 
@@ -112,21 +112,21 @@ TEST(CommandLine, CheckListsEveryErrorAndExits65) {
 
 TEST(CommandLine, RunPrintsTheTranscriptAndWritesTheLog) {
     ScratchFolder dir;
-    dir.write("walk.input", "when log \"Scene: *Welcome*\" pointer \"Door\"\nafter 0.5 click\n"
-                            "when log \"Scene: *Leave*\" quit\n");
-    auto r = play({sample, "--headless", "--seconds", "60", "--config", offline, "--input",
-                   dir.file("walk.input"), "--log", dir.file("play.log")});
+    dir.write("walk.input", "when log \"Scene: *Greet Roy*\" pointer \"Roy\"\nafter 0.5 click\n"
+                            "when log \"Scene: *Say hello*\" quit\n");
+    auto r = play({sample, "--headless", "--seconds", "60", "--config", offline, "--input", dir.file("walk.input"),
+                   "--log", dir.file("play.log")});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, "[   0.000] scene: boot\n"
                      "[   0.017] scene: startup\n"
                      "[   1.033] scene: menu\n"
                      "[   1.067] scene: Area1\n"
                      "[   1.083] step: Welcome\n"
-                     "[   3.083] step: Walk to the desk\n"
-                     "[   4.100] step: Close the door\n"
-                     "[   5.117] step: Open the door\n"
-                     "[   6.133] step: Finish\n"
-                     "[   7.150] step: Leave\n");
+                     "[   1.333] speech: Roy: roy-welcome\n"
+                     "[   4.333] step: Greet Roy\n"
+                     "[   4.333] hud: hint: Press on Roy to say hello\n"
+                     "[   4.867] hud: hint hidden\n"
+                     "[   5.150] step: Say hello\n");
     EXPECT_EQ(r.err, "");
     const std::string log = readFile(dir.file("play.log"));
     EXPECT_NE(log.find("info    Loaded scene Area1"), std::string::npos) << log;
@@ -137,7 +137,7 @@ TEST(CommandLine, SecondsLimitTheRun) {
     auto r = play({sample, "--headless", "--seconds", "2", "--config", offline});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.out.find("step: Welcome"), std::string::npos);
-    EXPECT_EQ(r.out.find("step: Walk to the desk"), std::string::npos);
+    EXPECT_EQ(r.out.find("step: Greet Roy"), std::string::npos);
 }
 
 TEST(CommandLine, ScriptProblems) {

@@ -1,0 +1,208 @@
+// The sample level's scripted scene played by the runner with its shipped input script: every
+// step shown, every spoken line (speaker and clip) and what the HUD shows, in order and on
+// time; and the scene uses every step kind of the timeline, speech and character subsystems.
+#include "CommandLine.h"
+
+#include "common/Fixture.h"
+#include "common/ScratchFolder.h"
+#include "engine/level/Level.h"
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+using testing_support::ScratchFolder;
+
+namespace {
+
+const std::string source = TRAINER_SOURCE_DIR;
+const std::string sample = source + "/levels/sample";
+
+struct Line {
+    double time;
+    std::string text; // "channel: text"
+};
+
+struct Playthrough {
+    int code = 0;
+    std::string err;
+    std::vector<Line> lines;
+    std::string log;
+
+    // The time of the first line that reads `text`, or -1.
+    double at(const std::string& text) const {
+        for (auto& l : lines)
+            if (l.text == text) return l.time;
+        return -1;
+    }
+    std::vector<std::string> texts() const {
+        std::vector<std::string> out;
+        for (auto& l : lines) out.push_back(l.text);
+        return out;
+    }
+};
+
+// Runs `play` on the sample level with its shipped script, as the README's main command does.
+const Playthrough& playthrough() {
+    static const Playthrough result = [] {
+        ScratchFolder dir;
+        const std::string logFile = dir.file("play.log");
+        const std::string script = sample + "/playthrough.input";
+        const std::string offline = source + "/tests/play/offline.toml";
+        const char* argv[] = {"play",     sample.c_str(),  "--headless", "--seconds", "120", "--input",
+                              script.c_str(), "--config", offline.c_str(), "--log", logFile.c_str()};
+        std::ostringstream out, err;
+        Playthrough p;
+        p.code = play::commandLine(static_cast<int>(std::size(argv)), argv, out, err);
+        engine::resetRun();
+        p.err = err.str();
+        std::istringstream lines(out.str());
+        for (std::string line; std::getline(lines, line);) {
+            auto close = line.find("] ");
+            if (line.empty() || line[0] != '[' || close == std::string::npos) continue;
+            p.lines.push_back({std::stod(line.substr(1, close - 1)), line.substr(close + 2)});
+        }
+        std::ifstream in(logFile);
+        std::ostringstream log;
+        log << in.rdbuf();
+        p.log = log.str();
+        return p;
+    }();
+    return result;
+}
+
+TEST(SamplePlaythrough, ShowsEveryStepAndLineInOrder) {
+    const auto& p = playthrough();
+    EXPECT_EQ(p.code, 0) << p.err;
+    EXPECT_EQ(p.err, "") << "no warnings, and the script ran to its end";
+    const std::vector<std::string> expected{
+        "scene: boot",
+        "scene: startup",
+        "scene: menu",
+        "scene: Area1",
+        "step: Welcome",
+        "speech: Roy: roy-welcome",
+        "step: Greet Roy",
+        "hud: hint: Press on Roy to say hello",
+        "speech: Roy: roy-over-here",
+        "hud: hint hidden",
+        "step: Say hello",
+        "speech: Player: player-hello",
+        "step: Roy explains",
+        "speech: Roy: roy-task",
+        "step: First task",
+        "hud: task: Walk to the desk",
+        "hud: task hidden",
+        "step: Walk to the desk",
+        "step: At the desk",
+        "hud: task: Walk to the desk",
+        "hud: task flashes: Walk to the desk",
+        "step: Next task",
+        "hud: message: Now check the door.",
+        "hud: message hidden",
+        "step: Close the door",
+        "step: Open the door",
+        "step: Whiteboard",
+        "step: The story",
+        "hud: plot: A parcel has arrived for the office.",
+        "hud: plot hidden",
+        "step: Delivery note",
+        "hud: document: delivery-note",
+        "hud: document hidden",
+        "step: Ask to sign",
+        "hud: pointer prompt: Sign for the parcel? [Sign] [Later]",
+        "hud: pointer prompt answered: no",
+        "step: Sign now",
+        "hud: pointer prompt: Sign now? [Sign] [Skip]",
+        "hud: pointer prompt answered: yes",
+        "step: Signed", // the jump passes "Not signed" by
+        "hud: flash",
+        "step: Window view",
+        "view: cutscene: Window cam",
+        "step: Play the sorting game",
+        "step: Teleports",
+        "step: Tidy up",
+        "step: Goodbye",
+        "speech: Roy: roy-bye",
+        "step: Finish",
+        "step: Leave",
+        "hud: pointer prompt: Leave the office? [Leave] [Stay]",
+        "hud: pointer prompt answered: yes",
+        "scene: startup",
+    };
+    EXPECT_EQ(p.texts(), expected);
+}
+
+TEST(SamplePlaythrough, StepsEndOnTime) {
+    const auto& p = playthrough();
+    constexpr double frame = 1.0 / 60;
+    struct Case {
+        const char* from;
+        const char* to;
+        double seconds; // from the first line to the second
+    } cases[] = {
+        // The line is sent 0.25 s into its step; the timeline moves 0.5 s after its 2.5 s clip.
+        {"step: Welcome", "speech: Roy: roy-welcome", 0.25},
+        {"speech: Roy: roy-welcome", "step: Greet Roy", 2.5 + 0.5},
+        {"step: Greet Roy", "speech: Roy: roy-over-here", 4},  // the first reminder
+        {"step: Greet Roy", "step: Say hello", 5 + 0.2 + 0.3}, // pressed at 5.2 s, moved 0.3 s later
+        {"step: Roy explains", "step: First task", 3 + 1},     // pressed after the line, moved 1 s later
+        {"step: At the desk", "hud: task flashes: Walk to the desk", 1},
+        {"hud: message hidden", "step: Close the door", 0.5},
+        {"step: Whiteboard", "step: The story", 0.2 + 0.5 + 0.3 + 0.3}, // the long press did nothing
+        {"hud: plot hidden", "step: Delivery note", 1.5},
+        {"step: Delivery note", "hud: document hidden", 2}, // the press at 0.5 s was too early
+        {"hud: document hidden", "step: Ask to sign", 1},
+        {"hud: pointer prompt answered: no", "step: Sign now", 0.5}, // "Later" did nothing; a press did
+        {"step: Window view", "step: Play the sorting game", 2},
+        {"step: Teleports", "step: Tidy up", 0.5 + 0.8},
+        {"step: Tidy up", "step: Goodbye", 3},
+    };
+    for (auto& c : cases) {
+        double from = p.at(c.from), to = p.at(c.to);
+        ASSERT_GE(from, 0) << c.from;
+        ASSERT_GE(to, 0) << c.to;
+        EXPECT_NEAR(to - from, c.seconds, 2.5 * frame) << c.from << " -> " << c.to;
+    }
+}
+
+TEST(SamplePlaythrough, WorldChangesAreLogged) {
+    const auto& log = playthrough().log;
+    for (const char* line : {"Player placed at Desk spot", "Added Desk to visibility list as True",
+                             "***Disable collision on Desk", "info    nothing\n", "Playing cutscene Window cam",
+                             "gameController.endGame"})
+        EXPECT_NE(log.find(line), std::string::npos) << line;
+    EXPECT_EQ(log.find("No more tasks in lest"), std::string::npos) << "the second task is there";
+}
+
+// Every class a timeline step, a speech line or a character is made of appears in the scene.
+TEST(SamplePlaythrough, TheSceneUsesEveryStepKind) {
+    engine::resetRun();
+    auto level = engine::Level::load(sample);
+    ASSERT_TRUE(level);
+    level->install(engine::world());
+    ASSERT_TRUE(engine::world().loadSceneNow("Area1"));
+    std::set<std::string> used;
+    std::function<void(const engine::Object&)> collect = [&](const engine::Object& o) {
+        for (auto& b : o.components()) used.insert(b->classInfo().name);
+        for (auto* c : o.children()) collect(*c);
+    };
+    for (auto* root : engine::world().roots()) collect(*root);
+    engine::resetRun();
+    for (const char* kind :
+         {// advance triggers
+          "changeScene", "clickForNext", "clickOnQuad", "hangonForSeconds", "nextSceneOnArrival", "goLocation",
+          "taskComplete", "nextTask", "timedPrompts",
+          // presentation
+          "showMessage", "showPlotMessage", "showTask", "showPrompt", "showHint", "showDocument", "showFader",
+          "showMenubar", "show3DGame", "showQuestion", "showOnStart", "showTeleporters", "cutScene", "specialEffect",
+          // world state
+          "objectVisibility", "gObject", "colliderToggle", "swapMaterial", "positionObject", "hideObject", "hideParent",
+          "destroyObject", "destroyParent",
+          // speech and characters
+          "speechScript", "speechController", "NPCtalk", "animationTrigger", "animationPress", "playAnimation",
+          "animationSound", "pointAtCamera", "Animation"})
+        EXPECT_TRUE(used.count(kind)) << kind;
+}
+
+} // namespace
