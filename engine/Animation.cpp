@@ -10,16 +10,7 @@ ENGINE_REGISTER(Animation)
 
 std::shared_ptr<AnimationClip> AnimationClip::read(const FieldSource& s, FieldErrors& e) {
     auto c = std::make_shared<AnimationClip>();
-    auto length = s.member("length");
-    if (!length) {
-        e.add(s, "an animation needs its length in seconds");
-        return nullptr;
-    }
-    bool ok = FieldTraits<float>::read(c->length, *length, e);
-    if (ok && c->length < 0) {
-        e.add(*length, "must not be negative");
-        ok = false;
-    }
+    bool ok = detail::readLength(s, c->length, "an animation", e);
     ok = detail::readMember(s, "name", c->name, e) && ok;
     ok = detail::readMember(s, "loop", c->loop, e) && ok;
     return ok ? c : nullptr;

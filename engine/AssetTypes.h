@@ -41,6 +41,10 @@ struct AssetTypeRegistrar {
         }};
 
 namespace detail {
+// Reads the required, non-negative member "length" (seconds) of a timed asset; `what` names
+// the asset in the message when it is missing ("a clip").
+bool readLength(const FieldSource& s, float& out, const char* what, FieldErrors& e);
+
 // Reads the member `key` of a map into `out` when present; false after reporting a bad value.
 template <class M> bool readMember(const FieldSource& s, std::string_view key, M& out, FieldErrors& e) {
     auto m = s.member(key);

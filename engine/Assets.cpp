@@ -4,18 +4,23 @@
 
 namespace engine {
 
-std::shared_ptr<AudioClip> AudioClip::read(const FieldSource& s, FieldErrors& e) {
-    auto clip = std::make_shared<AudioClip>();
+bool detail::readLength(const FieldSource& s, float& out, const char* what, FieldErrors& e) {
     auto length = s.member("length");
     if (!length) {
-        e.add(s, "a clip needs its length in seconds");
-        return nullptr;
+        e.add(s, std::string(what) + " needs its length in seconds");
+        return false;
     }
-    bool ok = FieldTraits<float>::read(clip->length, *length, e);
-    if (ok && clip->length < 0) {
+    if (!FieldTraits<float>::read(out, *length, e)) return false;
+    if (out < 0) {
         e.add(*length, "must not be negative");
-        ok = false;
+        return false;
     }
+    return true;
+}
+
+std::shared_ptr<AudioClip> AudioClip::read(const FieldSource& s, FieldErrors& e) {
+    auto clip = std::make_shared<AudioClip>();
+    bool ok = detail::readLength(s, clip->length, "a clip", e);
     ok = detail::readMember(s, "file", clip->file, e) && ok;
     return ok ? clip : nullptr;
 }

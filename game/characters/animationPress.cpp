@@ -11,7 +11,9 @@ void animationPress::describe(engine::ClassBuilder<animationPress>& c) {
 void animationPress::start() {
     engine::Object* target = gameObject().world().find(objectToAnimate);
     m_anim = target ? target->getComponent<engine::Animator>() : nullptr;
-    if (!m_anim) engine::log().warning("animationPress: no animator on an active object named \"" + objectToAnimate + "\"");
+    if (!m_anim)
+        engine::log().warning("animationPress: no animator on an active object named \"" + objectToAnimate +
+                              "\"");
 }
 
 void animationPress::update() {

@@ -17,8 +17,8 @@ void playAnimation::start() {
     engine::Object* target = gameObject().world().find(objectToAnimate);
     engine::Object* body = target ? target->child(0) : nullptr;
     if (!body) {
-        engine::log().warning("playAnimation: no character body under an active object named \"" + objectToAnimate +
-                              "\"");
+        engine::log().warning("playAnimation: no character body under an active object named \"" +
+                              objectToAnimate + "\"");
         return;
     }
     if (auto* a = body->getComponent<engine::Animator>()) a->setTrigger(animationName);

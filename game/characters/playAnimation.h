@@ -8,7 +8,6 @@
 #include "engine/Engine.h"
 
 #include <glm/vec3.hpp>
-
 #include <string>
 
 class playAnimation : public engine::Behaviour {

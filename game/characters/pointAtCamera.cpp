@@ -5,5 +5,6 @@
 ENGINE_REGISTER(pointAtCamera)
 
 void pointAtCamera::update() {
-    if (engine::Object* cam = gameController::gameCamera.get()) transform().lookAt(cam->transform().position());
+    if (engine::Object* cam = gameController::gameCamera.get())
+        transform().lookAt(cam->transform().position());
 }

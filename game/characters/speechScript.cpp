@@ -33,7 +33,8 @@ void speechScript::start() {
     } else {
         const char* name = nameOf(characterSpeaking);
         character = gameObject().world().find(name);
-        if (!character) engine::log().warningf("speechScript: {}: no character named \"{}\"", gameObject().name(), name);
+        if (!character)
+            engine::log().warningf("speechScript: {}: no character named \"{}\"", gameObject().name(), name);
     }
     invoke(&speechScript::checkAudio, 0.25f);
 }

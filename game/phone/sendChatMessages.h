@@ -3,9 +3,8 @@
 // enumeration exists; the step joins it with the phone's chat. Player (0) is the learner
 // writing; any other value v is the chat character of index v - 1, the same character as
 // setChatter::speaker value v - 1 (chatter() makes the step).
-#include "phone/setChatter.h"
-
 #include "engine/Engine.h"
+#include "phone/setChatter.h"
 
 #include <cstdint>
 #include <optional>

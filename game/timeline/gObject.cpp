@@ -1,9 +1,8 @@
 #include "timeline/gObject.h"
 
+#include "engine/Physics.h"
 #include "flow/gameController.h"
 #include "timeline/objectVisibility.h"
-
-#include "engine/Physics.h"
 
 ENGINE_REGISTER(gObject)
 

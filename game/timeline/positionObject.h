@@ -4,7 +4,6 @@
 #include "engine/Engine.h"
 
 #include <glm/vec3.hpp>
-
 #include <string>
 
 class positionObject : public engine::Behaviour {

@@ -1,8 +1,9 @@
 // Clip-list animations: one clip at a time, playing state from the clock and the clip's length,
 // the default clip and the authored clip form.
+#include "engine/Animation.h"
+
 #include "common/Fixture.h"
 #include "common/YamlSource.h"
-#include "engine/Animation.h"
 #include "engine/AssetTypes.h"
 
 using namespace engine;

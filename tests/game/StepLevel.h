@@ -69,9 +69,9 @@ inline engine::AnimationClipRef faceClip(const std::string& name, float length, 
     return c;
 }
 
-// A character named `name`: root (NPCtalk), "Body" (animator without a controller, so it keeps
-// whatever flags are set), "Face" (blinking, with a looping "talking"). With `withSource` the
-// root carries its own audio source before NPCtalk is added.
+// A character named `name`: root (NPCtalk), "Body" (an animator with `controller`; without one
+// it keeps whatever flags are set), "Face" (blinking, with a looping "talking"). With
+// `withSource` the root carries its own audio source before NPCtalk is added.
 struct Character {
     Object* root = nullptr;
     Object* body = nullptr;
@@ -83,7 +83,8 @@ struct Character {
     bool flag(const char* name) const { return anim().getBool(name); }
 };
 
-inline Character character(const std::string& name, bool withSource = true) {
+inline Character character(const std::string& name, bool withSource = true,
+                           engine::AnimatorControllerRef controller = nullptr) {
     auto& w = engine::world();
     engine::World::Construction scope(w);
     Character c;
@@ -92,7 +93,7 @@ inline Character character(const std::string& name, bool withSource = true) {
     c.face = &w.createObject("Face", c.body);
     if (withSource) c.root->addComponent<engine::AudioSource>();
     c.root->addComponent<NPCtalk>();
-    c.body->addComponent<engine::Animator>();
+    c.body->addComponent<engine::Animator>().controller = std::move(controller);
     auto& face = c.face->addComponent<engine::Animation>();
     face.clip = faceClip("blink", 0.3f, true);
     face.clips = {face.clip, faceClip("talking", 0.5f, true)};

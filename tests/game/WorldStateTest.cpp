@@ -1,8 +1,7 @@
 // World-state steps: visibility through the registry, object settings, collider switches,
 // material swaps, moves, and the hide and destroy behaviours.
-#include "common/Fixture.h"
 #include "StepLevel.h"
-
+#include "common/Fixture.h"
 #include "engine/Material.h"
 #include "engine/Physics.h"
 #include "flow/gameController.h"
@@ -124,7 +123,8 @@ TEST_F(ObjectSettingsTest, StartingVisibilityIsSetAtOnceAndRegisteredATenthOfASe
         advance(0.05f);
         ASSERT_EQ(gameController::invisibles.size(), 1u) << "registered even while hidden";
         EXPECT_EQ(gameController::invisibles[0].get(), &o);
-        EXPECT_TRUE(log().hasLine(std::string("Added Crate to visibility list as ") + (isVisible ? "True" : "False")));
+        EXPECT_TRUE(log().hasLine(std::string("Added Crate to visibility list as ") +
+                                  (isVisible ? "True" : "False")));
         EXPECT_EQ(o.activeSelf(), isVisible);
         EXPECT_EQ(o.child(0)->activeSelf(), isVisible) << "its direct children follow";
         advance(1);
@@ -167,7 +167,8 @@ TEST_F(ObjectSettingsTest, CollidersFollowIsCollidable) {
         {"mesh only", false, true, false, true, true, false, true, true, true},
         {"box before mesh", true, true, false, true, false, true, true, true, true},
         {"all children", true, true, true, true, false, false, false, true, true},
-        {"all children of a crate hidden at start", true, false, true, false, false, false, false, true, true},
+        {"all children of a crate hidden at start", true, false, true, false, false, false, false, true,
+         true},
         {"no collider of its own", false, false, true, true, true, true, true, true, false},
     };
     for (const Case& c : cases) {
@@ -267,7 +268,8 @@ protected:
         after = texture("paint");
         shared->setMainTexture(before);
         // Two objects drawn with the one material.
-        for (const char* name : {"Wall", "Door"}) world().createObject(name).addComponent<Skybox>().material = shared;
+        for (const char* name : {"Wall", "Door"})
+            world().createObject(name).addComponent<Skybox>().material = shared;
         play({[this](Object& t) {
                   auto& s = t.addComponent<swapMaterial>();
                   s.materialToswap = shared;
@@ -280,7 +282,9 @@ protected:
         t->id = id;
         return t;
     }
-    TextureRef seenBy(const char* name) { return world().find(name)->getComponent<Skybox>()->material->mainTexture(); }
+    TextureRef seenBy(const char* name) {
+        return world().find(name)->getComponent<Skybox>()->material->mainTexture();
+    }
     MaterialRef shared;
     TextureRef before, after;
 };
@@ -336,8 +340,10 @@ TEST_F(MoveAndRemoveTest, HideAndDestroyActOnTheirObjectOrItsParent) {
     const Case cases[] = {
         {"hideObject", [](Object& o) { o.addComponent<hideObject>(); }, "hide", true, true, false, true},
         {"hideParent", [](Object& o) { o.addComponent<hideParent>(); }, "hide", false, true, true, true},
-        {"destroyObject", [](Object& o) { o.addComponent<destroyObject>(); }, "destroy", true, true, false, false},
-        {"destroyParent", [](Object& o) { o.addComponent<destroyParent>(); }, "destroy", false, false, false, false},
+        {"destroyObject", [](Object& o) { o.addComponent<destroyObject>(); }, "destroy", true, true, false,
+         false},
+        {"destroyParent", [](Object& o) { o.addComponent<destroyParent>(); }, "destroy", false, false, false,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
