@@ -1,7 +1,7 @@
 #include "phone/appManager.h"
 
-#include "engine/ui/PanelAnimation.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/PanelAnimation.h"
 #include "hud/uiController.h"
 #include "phone/mapController.h"
 
@@ -20,7 +20,9 @@ engine::StaticReset reset([] {
 } // namespace
 
 void appManager::describe(engine::ClassBuilder<appManager>& c) {
-    c.field("phone", &appManager::phone).field("appsList", &appManager::appsList).field("homeIcons", &appManager::homeIcons);
+    c.field("phone", &appManager::phone)
+        .field("appsList", &appManager::appsList)
+        .field("homeIcons", &appManager::homeIcons);
 }
 
 void appManager::awake() {

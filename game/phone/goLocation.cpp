@@ -42,7 +42,9 @@ void goLocation::start() {
             destination = place->transform().position();
             hasDestination = true;
         }
-    if (!hasDestination) w.log().warningf("goLocation {}: there is no map location {}", gameObject().name(), destinationNumber);
+    if (!hasDestination)
+        w.log().warningf("goLocation {}: there is no map location {}", gameObject().name(),
+                         destinationNumber);
 }
 
 void goLocation::update() {

@@ -14,9 +14,8 @@
 // never arrives.
 #include "engine/Engine.h"
 
-#include <glm/vec3.hpp>
-
 #include <cstdint>
+#include <glm/vec3.hpp>
 #include <string>
 
 class goLocation : public engine::Behaviour {

@@ -20,7 +20,8 @@ void clickOnQuad::start() {
     go = gameObject().world().find("Quad");
     quadParts.clear();
     if (engine::Object* quad = go.get())
-        for (engine::MeshCollider* part : quad->getComponentsInChildren<engine::MeshCollider>()) quadParts.emplace_back(part);
+        for (engine::MeshCollider* part : quad->getComponentsInChildren<engine::MeshCollider>())
+            quadParts.emplace_back(part);
 }
 
 bool clickOnQuad::pointedAtQuad() const {

@@ -8,6 +8,8 @@ class showMenubar : public engine::Behaviour {
 public:
     bool showMenuBar = true;
 
-    static void describe(engine::ClassBuilder<showMenubar>& c) { c.field("showMenuBar", &showMenubar::showMenuBar); }
+    static void describe(engine::ClassBuilder<showMenubar>& c) {
+        c.field("showMenuBar", &showMenubar::showMenuBar);
+    }
     void start() override;
 };

@@ -6,7 +6,9 @@
 
 ENGINE_REGISTER(showMessage)
 
-void showMessage::describe(engine::ClassBuilder<showMessage>& c) { c.field("message", &showMessage::message); }
+void showMessage::describe(engine::ClassBuilder<showMessage>& c) {
+    c.field("message", &showMessage::message);
+}
 
 void showMessage::start() { uiController::showMessage(message); }
 

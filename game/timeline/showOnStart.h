@@ -8,6 +8,8 @@ class showOnStart : public engine::Behaviour {
 public:
     engine::ObjectRef objectToShow;
 
-    static void describe(engine::ClassBuilder<showOnStart>& c) { c.field("objectToShow", &showOnStart::objectToShow); }
+    static void describe(engine::ClassBuilder<showOnStart>& c) {
+        c.field("objectToShow", &showOnStart::objectToShow);
+    }
     void awake() override;
 };

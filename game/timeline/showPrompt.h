@@ -48,7 +48,10 @@ private:
 
 template <class A> struct showPromptActionNames {
     static std::vector<std::pair<const char*, A>> names() {
-        return {{"NextScene", A::NextScene}, {"Nothing", A::Nothing}, {"ExitGame", A::ExitGame}, {"JumpTo", A::JumpTo}};
+        return {{"NextScene", A::NextScene},
+                {"Nothing", A::Nothing},
+                {"ExitGame", A::ExitGame},
+                {"JumpTo", A::JumpTo}};
     }
 };
 template <> struct engine::EnumNames<showPrompt::yesAction> : showPromptActionNames<showPrompt::yesAction> {};

@@ -10,6 +10,8 @@ class showQuestion : public engine::Behaviour {
 public:
     std::string gameToShow;
 
-    static void describe(engine::ClassBuilder<showQuestion>& c) { c.field("gameToShow", &showQuestion::gameToShow); }
+    static void describe(engine::ClassBuilder<showQuestion>& c) {
+        c.field("gameToShow", &showQuestion::gameToShow);
+    }
     void start() override;
 };

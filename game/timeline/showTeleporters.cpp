@@ -34,5 +34,6 @@ void showTeleporters::start() {
 void showTeleporters::teleported() { timeLineController::moveNext(); }
 
 void showTeleporters::onDisable() {
-    if (triggerNextScene) engine::TeleportReceiver::teleported.unsubscribe(this, &showTeleporters::teleported);
+    if (triggerNextScene)
+        engine::TeleportReceiver::teleported.unsubscribe(this, &showTeleporters::teleported);
 }

@@ -33,7 +33,8 @@ void timedPrompts::prompt() { playReminder(); }
 void timedPrompts::playReminder() {
     if (prompts.empty()) return;
     if (promptCount < 0 || promptCount >= static_cast<std::int32_t>(prompts.size())) promptCount = 0;
-    if (engine::Object* who = speakerObject.get()) who->sendMessage("speak", prompts[static_cast<std::size_t>(promptCount)]);
+    if (engine::Object* who = speakerObject.get())
+        who->sendMessage("speak", prompts[static_cast<std::size_t>(promptCount)]);
     if (++promptCount >= static_cast<std::int32_t>(prompts.size())) promptCount = 0;
 }
 

@@ -1,10 +1,9 @@
 // Advance triggers that wait for the world rather than a press: arrival at a destination, the
 // task-list steps, and spoken reminders while a step waits.
-#include "game/StepLevel.h"
-
 #include "engine/ui/Graphic.h"
 #include "flow/gameController.h"
 #include "game/HudLevel.h"
+#include "game/StepLevel.h"
 #include "phone/appManager.h"
 #include "phone/goLocation.h"
 #include "player/playerController.h"
@@ -77,7 +76,8 @@ TEST_F(StepTest, DestinationStepActivatesItsObjectAndAnnouncesTheArrival) {
         desk->addComponent<nextSceneOnArrival>();
     }
     std::vector<glm::vec3> arrivals;
-    goLocation::onArrive.subscribe(SubscriberKey{{}, &arrivals, {}}, [&](glm::vec3 at) { arrivals.push_back(at); });
+    goLocation::onArrive.subscribe(SubscriberKey{{}, &arrivals, {}},
+                                   [&](glm::vec3 at) { arrivals.push_back(at); });
     timeline({{"Go to the desk", [](Object& t) { t.addComponent<goLocation>().itemName = "Desk"; }},
               {"At the desk", {}},
               {"After", {}}});

@@ -1,9 +1,8 @@
 // Advance triggers that end a step by time, speech or a press: the scene-change trigger, the
 // click on a named object, the tap on the quad and the timed wait.
-#include "game/StepLevel.h"
-
 #include "engine/Outline.h"
 #include "engine/Physics.h"
+#include "game/StepLevel.h"
 #include "hud/uiController.h"
 #include "timeline/changeScene.h"
 #include "timeline/clickForNext.h"
@@ -57,12 +56,14 @@ TEST_P(SceneChange, EndsTheStepWhenItsRuleSays) {
 INSTANTIATE_TEST_SUITE_P(
     Rules, SceneChange,
     ::testing::Values(
-        SceneChangeCase{"click or 5 s: a press at 2 s ends at once", false, true, false, false, 5, {{2, 0}}, 2},
+        SceneChangeCase{
+            "click or 5 s: a press at 2 s ends at once", false, true, false, false, 5, {{2, 0}}, 2},
         SceneChangeCase{"click or 5 s: without a press at 5 s", false, true, false, false, 5, {}, 5},
         SceneChangeCase{"nothing set: 0.2 s after the start", false, false, false, false, 0, {}, 0.2},
         SceneChangeCase{"delay only", false, false, false, false, 3, {{1, 0}}, 3},
         SceneChangeCase{"click only: never without a press", false, true, false, false, 0, {}, -1},
-        SceneChangeCase{"speech: the first frame without it", true, false, false, false, 0, {{0, 1}, {2.5, 2}}, 2.5},
+        SceneChangeCase{
+            "speech: the first frame without it", true, false, false, false, 0, {{0, 1}, {2.5, 2}}, 2.5},
         SceneChangeCase{"speech and click: presses during speech ignored, 1 s after the first press after it",
                         true,
                         false,
@@ -82,7 +83,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(StepTest, SceneChangeJumpsToTheNamedStep) {
-    timeline({{"A", [](Object& t) { t.addComponent<changeScene>().sceneNameToJumpTo = "C"; }}, {"B", {}}, {"C", {}}});
+    timeline({{"A", [](Object& t) { t.addComponent<changeScene>().sceneNameToJumpTo = "C"; }},
+              {"B", {}},
+              {"C", {}}});
     play({}, 1);
     EXPECT_EQ(shownAt("B"), -1);
     EXPECT_TRUE(near(shownAt("C"), 0.2));
@@ -151,8 +154,13 @@ TEST_F(ClickForNext, WithoutHidingEachPressPopsOnce0Point2SecondsLater) {
 TEST_F(ClickForNext, WithoutHidingPressesDuringSpeechAndElsewhereAreIgnored) {
     level([](clickForNext& c) { c.disableOnClick = true; });
     Object& wall = object("Wall");
-    play({{0, speaking(true)}, {1, press()}, {2, speaking(false)}, {2.5, pointAt(&wall)}, {3, press()},
-          {3.5, pointAt(door)}, {4, press()}},
+    play({{0, speaking(true)},
+          {1, press()},
+          {2, speaking(false)},
+          {2.5, pointAt(&wall)},
+          {3, press()},
+          {3.5, pointAt(door)},
+          {4, press()}},
          5);
     EXPECT_TRUE(near(shownAt("B"), 4.3));
     EXPECT_EQ(sounds->times("pop").size(), 1u);
@@ -190,7 +198,8 @@ TEST_F(ClickForNext, FindingTheObjectSetsTheHoverFlag) {
         VR_Controller::hitObject = nullptr;
         play({{0.5, press()}}, 2);
         EXPECT_EQ(VR_Controller::teleport, c.found) << c.target;
-        EXPECT_TRUE(near(shownAt("B"), 1.3)) << c.target << ": a press on nothing never counts; the timer does";
+        EXPECT_TRUE(near(shownAt("B"), 1.3))
+            << c.target << ": a press on nothing never counts; the timer does";
     }
 }
 

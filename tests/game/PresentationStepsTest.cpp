@@ -1,12 +1,11 @@
 // Presentation steps: what each shows on the HUD or in the world, and how the message, plot,
 // document, prompt, teleport and cut-scene steps end their step.
-#include "game/StepLevel.h"
-
 #include "engine/Camera.h"
 #include "engine/VrInput.h"
 #include "engine/ui/Graphic.h"
 #include "flow/gameController.h"
 #include "game/HudLevel.h"
+#include "game/StepLevel.h"
 #include "hud/hintController.h"
 #include "hud/screenFader.h"
 #include "hud/uiController.h"
@@ -68,7 +67,8 @@ TEST_F(Presentation, MessageHidesOnAPressAndMovesHalfASecondLaterOnce) {
 }
 
 TEST_F(Presentation, PlotReactsToTheReleaseAndMovesOneAndAHalfSecondsLater) {
-    timeline({{"Story", [](Object& t) { t.addComponent<showPlotMessage>().plotMessage = "It is Monday."; }}, {"B", {}}});
+    timeline({{"Story", [](Object& t) { t.addComponent<showPlotMessage>().plotMessage = "It is Monday."; }},
+              {"B", {}}});
     play({{1, hold(true)}}, 1.5);
     EXPECT_TRUE(said("plot: It is Monday."));
     EXPECT_TRUE(shownBox(hud.plot)) << "a press alone does nothing";
@@ -140,7 +140,9 @@ protected:
             Object& message = world().createObject("message", &box);
             message.addComponent<ui::Text>();
             for (const char* b : {"yes", "no"})
-                world().createObject(std::string(b) + " text", &world().createObject(b, &box)).addComponent<ui::Text>();
+                world()
+                    .createObject(std::string(b) + " text", &world().createObject(b, &box))
+                    .addComponent<ui::Text>();
             prompt.setActive(false);
             vr = &world().createObject("VR").addComponent<VR_Controller>();
             vr->prompt = &prompt;
@@ -260,7 +262,8 @@ TEST_F(Presentation, HintLinksItsHelpEntryAndStaysUp) {
 TEST_F(Presentation, DocumentIgnoresEarlyPressesAndMovesASecondAfterTheAcceptedOne) {
     auto picture = std::make_shared<Picture>();
     picture->id = "floor plan";
-    timeline({{"Plan", [picture](Object& t) { t.addComponent<showDocument>().documentImage = picture; }}, {"B", {}}});
+    timeline({{"Plan", [picture](Object& t) { t.addComponent<showDocument>().documentImage = picture; }},
+              {"B", {}}});
     // The hint panel slides its box in too; only the slides at 0 and 2 s are the document's.
     auto slidesAt = [this](double t) {
         auto times = sounds->times("slide");
@@ -286,7 +289,8 @@ TEST_F(Presentation, FaderStartsItsFadesAfterTheDelay) {
         bool fromBlack, in;
         double lookAt;
         float low, high;
-    } cases[] = {{true, false, 3.05, 0.95f, 1.0f}, {false, true, 3.5, 0.3f, 0.7f}, {false, false, 3.5, 0.0f, 0.0f}};
+    } cases[] = {
+        {true, false, 3.05, 0.95f, 1.0f}, {false, true, 3.5, 0.3f, 0.7f}, {false, false, 3.5, 0.0f, 0.0f}};
     for (auto& c : cases) {
         resetRun();
         SetUp();
@@ -373,7 +377,8 @@ TEST_F(StepTest, QuestionPanelShowsOnlyTheNamedTwoDGame) {
 TEST_F(StepTest, ShowOnStartActivatesItsObjectWhenTheStepIsCreated) {
     Object& box = object("Parcel");
     box.setActive(false);
-    timeline({{"A", {}}, {"Parcel arrives", [&box](Object& t) { t.addComponent<showOnStart>().objectToShow = &box; }}});
+    timeline({{"A", {}},
+              {"Parcel arrives", [&box](Object& t) { t.addComponent<showOnStart>().objectToShow = &box; }}});
     step();
     timeLineController::moveNext();
     EXPECT_TRUE(box.activeSelf()) << "at once, inside the move";
@@ -406,7 +411,8 @@ protected:
     // The marker shown and the point offered, for each point.
     std::vector<std::pair<bool, bool>> states() {
         std::vector<std::pair<bool, bool>> out;
-        for (Object* p : points) out.emplace_back(p->child(0)->activeSelf(), p->getComponent<teleporter>()->active);
+        for (Object* p : points)
+            out.emplace_back(p->child(0)->activeSelf(), p->getComponent<teleporter>()->active);
         return out;
     }
 };

@@ -4,11 +4,10 @@
 // body with an animator, face with the clips "talking" and "blink"), and a fixture that plays a
 // timeline with the learner's actions as timed cues and records which step was shown when and
 // which interface sounds played when.
-#include "common/Fixture.h"
-
 #include "characters/NPCtalk.h"
 #include "characters/audioManager.h"
 #include "characters/speechScript.h"
+#include "common/Fixture.h"
 #include "engine/Animation.h"
 #include "engine/Animator.h"
 #include "engine/Audio.h"

@@ -2,7 +2,6 @@
 // step shown, every spoken line (speaker and clip) and what the HUD shows, in order and on
 // time; and the scene uses every step kind of the timeline, speech and character subsystems.
 #include "CommandLine.h"
-
 #include "common/Fixture.h"
 #include "common/ScratchFolder.h"
 #include "engine/level/Level.h"
@@ -49,8 +48,9 @@ const Playthrough& playthrough() {
         const std::string logFile = dir.file("play.log");
         const std::string script = sample + "/playthrough.input";
         const std::string offline = source + "/tests/play/offline.toml";
-        const char* argv[] = {"play",     sample.c_str(),  "--headless", "--seconds", "120", "--input",
-                              script.c_str(), "--config", offline.c_str(), "--log", logFile.c_str()};
+        const char* argv[] = {"play",          sample.c_str(), "--headless",   "--seconds",
+                              "120",           "--input",      script.c_str(), "--config",
+                              offline.c_str(), "--log",        logFile.c_str()};
         std::ostringstream out, err;
         Playthrough p;
         p.code = play::commandLine(static_cast<int>(std::size(argv)), argv, out, err);
@@ -169,8 +169,8 @@ TEST(SamplePlaythrough, StepsEndOnTime) {
 TEST(SamplePlaythrough, WorldChangesAreLogged) {
     const auto& log = playthrough().log;
     for (const char* line : {"Player placed at Desk spot", "Added Desk to visibility list as True",
-                             "***Disable collision on Desk", "info    nothing\n", "Playing cutscene Window cam",
-                             "gameController.endGame"})
+                             "***Disable collision on Desk", "info    nothing\n",
+                             "Playing cutscene Window cam", "gameController.endGame"})
         EXPECT_NE(log.find(line), std::string::npos) << line;
     EXPECT_EQ(log.find("No more tasks in lest"), std::string::npos) << "the second task is there";
 }
@@ -191,17 +191,18 @@ TEST(SamplePlaythrough, TheSceneUsesEveryStepKind) {
     engine::resetRun();
     for (const char* kind :
          {// advance triggers
-          "changeScene", "clickForNext", "clickOnQuad", "hangonForSeconds", "nextSceneOnArrival", "goLocation",
-          "taskComplete", "nextTask", "timedPrompts",
+          "changeScene", "clickForNext", "clickOnQuad", "hangonForSeconds", "nextSceneOnArrival",
+          "goLocation", "taskComplete", "nextTask", "timedPrompts",
           // presentation
           "showMessage", "showPlotMessage", "showTask", "showPrompt", "showHint", "showDocument", "showFader",
-          "showMenubar", "show3DGame", "showQuestion", "showOnStart", "showTeleporters", "cutScene", "specialEffect",
+          "showMenubar", "show3DGame", "showQuestion", "showOnStart", "showTeleporters", "cutScene",
+          "specialEffect",
           // world state
-          "objectVisibility", "gObject", "colliderToggle", "swapMaterial", "positionObject", "hideObject", "hideParent",
-          "destroyObject", "destroyParent",
+          "objectVisibility", "gObject", "colliderToggle", "swapMaterial", "positionObject", "hideObject",
+          "hideParent", "destroyObject", "destroyParent",
           // speech and characters
-          "speechScript", "speechController", "NPCtalk", "animationTrigger", "animationPress", "playAnimation",
-          "animationSound", "pointAtCamera", "Animation"})
+          "speechScript", "speechController", "NPCtalk", "animationTrigger", "animationPress",
+          "playAnimation", "animationSound", "pointAtCamera", "Animation"})
         EXPECT_TRUE(used.count(kind)) << kind;
 }
 
