@@ -456,7 +456,7 @@ void World::step(float delta) {
     m_phase = Phase::Update;
     for (std::size_t i = 0; i < m_updates.size(); ++i) {
         Behaviour* b = m_updates[i];
-        if (b->m_enabled && b->m_object->m_activeInHierarchy) b->update();
+        if (b->m_enableDelivered) b->update(); // active and enabled, without touching the object
     }
 
     m_phase = Phase::Timed;
@@ -465,7 +465,7 @@ void World::step(float delta) {
     m_phase = Phase::LateUpdate;
     for (std::size_t i = 0; i < m_lateUpdates.size(); ++i) {
         Behaviour* b = m_lateUpdates[i];
-        if (b->m_enabled && b->m_object->m_activeInHierarchy) b->lateUpdate();
+        if (b->m_enableDelivered) b->lateUpdate();
     }
 
     m_phase = Phase::EndOfFrame;
