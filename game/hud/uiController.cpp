@@ -112,10 +112,8 @@ void uiController::showPanel(engine::Object* panel, const char* child, bool visi
 void uiController::showMessage(const std::string& mess) {
     uiController* ui = instance.get();
     if (!ui) return;
-    activate(ui->message, true);
-    engine::Object* box = tools::getChild(ui->message.get(), "box");
+    ui->showPanel(ui->message.get(), "box", true);
     setText(ui->messText, mess);
-    ui->playAnim(box, true);
     shows("message: " + mess);
 }
 
@@ -147,10 +145,8 @@ void uiController::showTask(const std::string& mess) {
     uiController* ui = instance.get();
     if (!ui) return;
     UIopen = true;
-    activate(ui->task, true);
-    engine::Object* box = tools::getChild(ui->task.get(), "box");
+    ui->showPanel(ui->task.get(), "box", true);
     setText(ui->taskText, mess);
-    ui->playAnim(box, true);
     shows("task: " + mess);
 }
 
