@@ -1,5 +1,6 @@
 // The help window, the hint panel and the document viewer.
 #include "common/Fixture.h"
+#include "common/UiClick.h"
 #include "game/HudLevel.h"
 
 using namespace engine;
@@ -28,16 +29,7 @@ protected:
         return out;
     }
     glm::vec4 pictureColour(Object* button) { return button->getComponent<ui::Image>()->color; }
-    void clickAt(Object* o) {
-        ui::refreshLayout(*h.canvas);
-        auto c = o->getComponent<ui::RectTransform>()->worldCorners();
-        world().input().setPointer(glm::vec2((c[0] + c[2]) * 0.5f));
-        step();
-        world().input().setPrimary(true);
-        step();
-        world().input().setPrimary(false);
-        step();
-    }
+    void clickAt(Object* o) { testing_support::tapUi(world(), *o); }
     Hud h;
 };
 

@@ -1,5 +1,6 @@
 // The HUD controller: panels, UIopen, the prompt cycle, creation and the transcript.
 #include "common/Fixture.h"
+#include "common/UiClick.h"
 #include "game/HudLevel.h"
 
 #include "flow/gameController.h"
@@ -204,16 +205,7 @@ TEST_F(HudTest, ThePromptButtonsRaiseTheirEventInOrderThenClose) {
     uiController::showPrompt("Quit?", "Yes", "No");
     step();
     // The learner presses "No" with the pointer.
-    auto centre = [](Object* o) {
-        auto c = o->getComponent<ui::RectTransform>()->worldCorners();
-        return glm::vec2((c[0] + c[2]) * 0.5f);
-    };
-    world().input().setPointer(centre(h.noButton));
-    step();
-    world().input().setPrimary(true);
-    step();
-    world().input().setPrimary(false);
-    step();
+    testing_support::tapUi(world(), *h.noButton);
     EXPECT_EQ(a.heard, std::vector<std::string>{"no"});
     EXPECT_EQ(b.heard, std::vector<std::string>{"no"});
     EXPECT_FALSE(visible(h.prompt->child(0)));

@@ -2,6 +2,7 @@
 // in place, and plays like one built in code: the prompt's buttons, help topics from content,
 // the hint panel and the transcript.
 #include "level/Support.h"
+#include "common/UiClick.h"
 
 #include "engine/Animator.h"
 #include "engine/ui/Ui.h"
@@ -47,16 +48,7 @@ protected:
         EXPECT_NE(o, nullptr) << path;
         return *o;
     }
-    void clickOn(Object& o) {
-        ui::Canvas::forceUpdateCanvases();
-        auto c = o.getComponent<ui::RectTransform>()->worldCorners();
-        world().input().setPointer(glm::vec2((c[0] + c[2]) * 0.5f));
-        step();
-        world().input().setPrimary(true);
-        step();
-        world().input().setPrimary(false);
-        step();
-    }
+    void clickOn(Object& o) { testing_support::tapUi(world(), o); }
     std::vector<std::string> hudLines() const {
         std::vector<std::string> out;
         for (auto& l : engine::world().transcript().lines())
