@@ -73,6 +73,8 @@ void Admin::addUser(const std::string& name, const std::string& password, bool r
             throw AdminError(exitBadContent, "user " + name + " already exists (--replace sets a new password)");
         users[name] = server::UserLoginRecord{name, *hash};
     });
+    // A new password ends the logins made with the old one.
+    if (replace) guard([&] { return m_store.removeTokens(name); });
     spdlog::info("user {} {}", name, replace ? "added or given a new password" : "added");
 }
 
@@ -81,6 +83,7 @@ void Admin::removeUser(const std::string& name) {
     changeUsers([&](server::UserFile& users) {
         if (!users.erase(name)) throw AdminError(exitNoInput, "no user " + name);
     });
+    guard([&] { return m_store.removeTokens(name); });
     spdlog::info("user {} removed", name);
 }
 

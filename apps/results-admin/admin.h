@@ -36,7 +36,9 @@ class Admin {
 public:
     Admin(server::Store& store, std::string prefix);
 
+    // With `replace`, the learner tokens of earlier logins of that user stop working.
     void addUser(const std::string& name, const std::string& password, bool replace);
+    // Also ends the user's learner tokens.
     void removeUser(const std::string& name);
     std::vector<std::string> userNames();
 

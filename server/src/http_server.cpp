@@ -1,5 +1,6 @@
 #include "server/http_server.h"
 
+#include "server/access.h"
 #include "server/names.h"
 #include "server/records.h"
 
@@ -236,6 +237,27 @@ void refuse(const httplib::Request& req, httplib::Response& res, int status, con
                            req.has_header("Transfer-Encoding");
 }
 
+void send(httplib::Response& res, const RouteReply& reply) {
+    for (const auto& [name, value] : reply.headers) res.set_header(name, value);
+    res.status = reply.status;
+    res.set_content(reply.body.dump(), "application/json");
+}
+
+// The file route a request names, from its method and path; nullopt for any other route.
+std::optional<std::pair<FileOperation, std::string>> fileRoute(const httplib::Request& req,
+                                                               const std::string& endpoint) {
+    const bool get = req.method == "GET" || req.method == "HEAD";
+    for (auto [route, operation] : {std::pair{"/timestamps/", FileOperation::Timestamp},
+                                    std::pair{"/files/", FileOperation::Read}}) {
+        const std::string start = endpoint + route;
+        if (req.path.rfind(start, 0) != 0) continue;
+        if (operation == FileOperation::Read && req.method == "PUT") operation = FileOperation::Write;
+        else if (!get) return std::nullopt;
+        return std::pair{operation, req.path.substr(start.size())};
+    }
+    return std::nullopt;
+}
+
 // "v" or W/"v" or v, as sent back from an ETag; nullopt when not a version.
 std::optional<std::int64_t> parseVersionTag(std::string text) {
     if (text.rfind("W/", 0) == 0) text.erase(0, 2);
@@ -268,12 +290,40 @@ struct ResultsServer::Impl {
     Store& store;
     HttpSettings settings;
     Clock clock;
+    LoginService login;
     GuardedHttpServer http;
     int port = -1;
 
-    Impl(Store& s, HttpSettings hs, Clock c) : store(s), settings(std::move(hs)), clock(std::move(c)), http(settings) {
-        if (!clock) clock = nowMs;
+    Impl(Store& s, HttpSettings hs, LoginSettings ls, Clock c, LoginService::PasswordCheck check)
+        : store(s), settings(std::move(hs)), clock(c ? std::move(c) : Clock(nowMs)),
+          login(s, std::move(ls), clock, std::move(check)), http(settings) {
         configure();
+    }
+
+    // After the key: a learner token, if one is presented, must be valid; then the file routes ask
+    // the access table. Runs before any body is read.
+    httplib::Server::HandlerResponse admit(const httplib::Request& req, httplib::Response& res) {
+        using Handled = httplib::Server::HandlerResponse;
+        std::optional<LearnerGrant> grant;
+        if (req.has_header("Authorization")) {
+            static constexpr std::string_view scheme = "Bearer ";
+            const std::string value = req.get_header_value("Authorization");
+            if (value.rfind(scheme, 0) == 0) grant = login.grantFor(std::string_view(value).substr(scheme.size()));
+            if (!grant) {
+                res.set_header("WWW-Authenticate", "Bearer error=\"invalid_token\"");
+                refuse(req, res, 401, "learner token unknown or expired");
+                return Handled::Handled;
+            }
+        }
+        auto route = fileRoute(req, settings.endpoint);
+        if (!route || !isAllowedFileName(route->second)) return Handled::Unhandled; // the route answers
+        FileAccess access{route->first, route->second, grant ? &*grant : nullptr,
+                          req.get_header_value("If-None-Match") == "*", req.has_header("If-Match")};
+        if (auto refusal = checkFileAccess(access)) {
+            refuse(req, res, refusal->status, refusal->reason);
+            return Handled::Handled;
+        }
+        return Handled::Unhandled;
     }
 
     // Runs a handler body, turning a database failure into 503 so that the client may retry.
@@ -284,6 +334,8 @@ struct ResultsServer::Impl {
         } catch (const StoreError& e) {
             spdlog::error("{} {}: store failed: {}", req.method, printable(req.path), e.what());
             reply(res, 503, json{{"error", "store unavailable"}});
+            t_closeAfterResponse = t_closeAfterResponse || req.has_header("Content-Length") ||
+                                   req.has_header("Transfer-Encoding");
         }
     }
 
@@ -314,9 +366,17 @@ struct ResultsServer::Impl {
             if (req.path == health) return httplib::Server::HandlerResponse::Unhandled;
             const bool present = req.has_header("X-Access-Key");
             const bool ok = settings.accessKey && settings.accessKey->matches(req.get_header_value("X-Access-Key"));
-            if (ok) return httplib::Server::HandlerResponse::Unhandled;
-            refuse(req, res, 401, present ? "access key does not match" : "access key missing");
-            return httplib::Server::HandlerResponse::Handled;
+            if (!ok) {
+                refuse(req, res, 401, present ? "access key does not match" : "access key missing");
+                return httplib::Server::HandlerResponse::Handled;
+            }
+            auto outcome = httplib::Server::HandlerResponse::Handled;
+            guarded(req, res, [&] { outcome = admit(req, res); });
+            return outcome;
+        });
+
+        http.Post(regexEscape(p + "/login"), [this](const httplib::Request& req, httplib::Response& res) {
+            guarded(req, res, [&] { send(res, login.login(req.body, req.remote_addr)); });
         });
 
         http.Get(regexEscape(health), [](const httplib::Request&, httplib::Response& res) { res.status = 204; });
@@ -397,8 +457,10 @@ struct ResultsServer::Impl {
     }
 };
 
-ResultsServer::ResultsServer(Store& store, HttpSettings settings, Clock clock)
-    : m_impl(std::make_unique<Impl>(store, std::move(settings), std::move(clock))) {}
+ResultsServer::ResultsServer(Store& store, HttpSettings settings, LoginSettings login, Clock clock,
+                             LoginService::PasswordCheck check)
+    : m_impl(std::make_unique<Impl>(store, std::move(settings), std::move(login), std::move(clock),
+                                    std::move(check))) {}
 
 ResultsServer::~ResultsServer() { stop(); }
 

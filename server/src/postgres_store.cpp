@@ -13,7 +13,10 @@ namespace {
 constexpr const char* schemaSql = "SELECT pg_advisory_xact_lock(7220611);"
                                   "CREATE SEQUENCE IF NOT EXISTS file_version;"
                                   "CREATE TABLE IF NOT EXISTS files(name TEXT PRIMARY KEY, content TEXT NOT NULL,"
-                                  " version BIGINT NOT NULL, modified_ms BIGINT NOT NULL);";
+                                  " version BIGINT NOT NULL, modified_ms BIGINT NOT NULL);"
+                                  "CREATE TABLE IF NOT EXISTS learner_tokens(id TEXT PRIMARY KEY, digest TEXT NOT NULL,"
+                                  " username TEXT NOT NULL, results_file TEXT NOT NULL, expires_ms BIGINT NOT NULL);"
+                                  "CREATE INDEX IF NOT EXISTS learner_tokens_user ON learner_tokens(username);";
 
 struct Connection {
     pqxx::connection conn;
@@ -33,6 +36,11 @@ struct Connection {
         conn.prepare("remove", "DELETE FROM files WHERE name = $1");
         conn.prepare("list", "SELECT name, version, modified_ms, octet_length(content) FROM files"
                              " WHERE left(name, length($1)) = $1 ORDER BY name COLLATE \"C\"");
+        conn.prepare("expire_tokens", "DELETE FROM learner_tokens WHERE expires_ms <= $1");
+        conn.prepare("put_token", "INSERT INTO learner_tokens(id, digest, username, results_file, expires_ms)"
+                                  " VALUES ($1, $2, $3, $4, $5)");
+        conn.prepare("get_token", "SELECT digest, username, results_file, expires_ms FROM learner_tokens WHERE id = $1");
+        conn.prepare("remove_tokens", "DELETE FROM learner_tokens WHERE username = $1");
     }
 };
 
@@ -108,6 +116,31 @@ public:
                 out.push_back(FileInfo{row[0].as<std::string>(), row[1].as<std::int64_t>(),
                                        row[2].as<std::int64_t>(), row[3].as<std::int64_t>()});
             return out;
+        });
+    }
+
+    void putToken(const TokenRecord& token, std::int64_t nowMs) override {
+        run([&](pqxx::work& w) {
+            w.exec_prepared("expire_tokens", nowMs);
+            w.exec_prepared("put_token", token.id, token.digest, token.user, token.resultsFile, token.expiresMs);
+            w.commit();
+        });
+    }
+
+    std::optional<TokenRecord> getToken(std::string_view id) override {
+        return run([&](pqxx::work& w) -> std::optional<TokenRecord> {
+            auto r = w.exec_prepared("get_token", std::string(id));
+            if (r.empty()) return std::nullopt;
+            return TokenRecord{std::string(id), r[0][0].as<std::string>(), r[0][1].as<std::string>(),
+                               r[0][2].as<std::string>(), r[0][3].as<std::int64_t>()};
+        });
+    }
+
+    std::size_t removeTokens(std::string_view user) override {
+        return run([&](pqxx::work& w) {
+            auto r = w.exec_prepared("remove_tokens", std::string(user));
+            w.commit();
+            return static_cast<std::size_t>(r.affected_rows());
         });
     }
 

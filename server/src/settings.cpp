@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <set>
 #include <sstream>
 
@@ -117,7 +118,8 @@ tl::expected<Settings, SettingsError> parseSettings(std::string_view text, const
     Settings s;
     s.store.dataDir = defaultDataDir();
     std::optional<SettingsError> err;
-    if ((err = r.onlyKeys(root, "the settings file", {"server", "store", "project"}))) return tl::unexpected(*err);
+    if ((err = r.onlyKeys(root, "the settings file", {"server", "store", "project", "login"})))
+        return tl::unexpected(*err);
 
     if (const auto* t = r.section(root, "server", err)) {
         if ((err = r.onlyKeys(*t, "[server]",
@@ -162,8 +164,27 @@ tl::expected<Settings, SettingsError> parseSettings(std::string_view text, const
     if (err) return tl::unexpected(*err);
 
     if (const auto* t = r.section(root, "project", err)) {
-        if ((err = r.onlyKeys(*t, "[project]", {"prefix"})) || (err = r.string(*t, "prefix", s.projectPrefix)))
+        if ((err = r.onlyKeys(*t, "[project]", {"prefix", "game_id"})) ||
+            (err = r.string(*t, "prefix", s.projectPrefix)))
             return tl::unexpected(*err);
+        if (t->get("game_id")) {
+            std::int32_t id = 0;
+            if ((err = r.integer(*t, "game_id", id, std::numeric_limits<std::int32_t>::min(),
+                                 std::numeric_limits<std::int32_t>::max())))
+                return tl::unexpected(*err);
+            s.login.gameId = id;
+        }
+    }
+    if (err) return tl::unexpected(*err);
+    s.login.prefix = s.projectPrefix;
+
+    if (const auto* t = r.section(root, "login", err)) {
+        std::int64_t minutes = s.login.tokenLifetime.count();
+        if ((err = r.onlyKeys(*t, "[login]", {"token_lifetime_minutes", "parallel_checks"})) ||
+            (err = r.integer(*t, "token_lifetime_minutes", minutes, 1, 30 * 24 * 60)) ||
+            (err = r.integer(*t, "parallel_checks", s.login.parallelChecks, 1, 64)))
+            return tl::unexpected(*err);
+        s.login.tokenLifetime = std::chrono::minutes(minutes);
     }
     if (err) return tl::unexpected(*err);
     return s;

@@ -72,6 +72,7 @@ void execOrThrow(sqlite3* db, const char* sql) {
 struct Connection {
     sqlite3* db = nullptr;
     std::unique_ptr<Statement> stat, get, begin, commit, rollback, bump, upsert, remove, list;
+    std::unique_ptr<Statement> expireTokens, putToken, getToken, removeTokens;
 
     explicit Connection(const std::filesystem::path& file) {
         int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
@@ -90,6 +91,9 @@ struct Connection {
                             "CREATE TABLE IF NOT EXISTS version_counter(id INTEGER PRIMARY KEY CHECK (id = 1),"
                             " last INTEGER NOT NULL);"
                             "INSERT OR IGNORE INTO version_counter VALUES (1, 0);"
+                            "CREATE TABLE IF NOT EXISTS learner_tokens(id TEXT PRIMARY KEY, digest TEXT NOT NULL,"
+                            " username TEXT NOT NULL, results_file TEXT NOT NULL, expires_ms INTEGER NOT NULL);"
+                            "CREATE INDEX IF NOT EXISTS learner_tokens_user ON learner_tokens(username);"
                             "COMMIT;");
             stat = std::make_unique<Statement>(
                 db, "SELECT version, modified_ms, length(CAST(content AS BLOB)) FROM files WHERE name = ?1");
@@ -106,6 +110,13 @@ struct Connection {
             list = std::make_unique<Statement>(
                 db, "SELECT name, version, modified_ms, length(CAST(content AS BLOB)) FROM files"
                     " WHERE substr(name, 1, length(?1)) = ?1 ORDER BY name");
+            expireTokens = std::make_unique<Statement>(db, "DELETE FROM learner_tokens WHERE expires_ms <= ?1");
+            putToken = std::make_unique<Statement>(
+                db, "INSERT INTO learner_tokens(id, digest, username, results_file, expires_ms)"
+                    " VALUES (?1, ?2, ?3, ?4, ?5)");
+            getToken = std::make_unique<Statement>(
+                db, "SELECT digest, username, results_file, expires_ms FROM learner_tokens WHERE id = ?1");
+            removeTokens = std::make_unique<Statement>(db, "DELETE FROM learner_tokens WHERE username = ?1");
         } catch (...) {
             closeAll();
             throw;
@@ -114,7 +125,9 @@ struct Connection {
     ~Connection() { closeAll(); }
 
     void closeAll() {
-        for (auto* s : {&stat, &get, &begin, &commit, &rollback, &bump, &upsert, &remove, &list}) s->reset();
+        for (auto* s : {&stat, &get, &begin, &commit, &rollback, &bump, &upsert, &remove, &list, &expireTokens,
+                        &putToken, &getToken, &removeTokens})
+            s->reset();
         sqlite3_close(db);
         db = nullptr;
     }
@@ -203,6 +216,47 @@ public:
         std::vector<FileInfo> out;
         while (q.step()) out.push_back(FileInfo{q.textAt(0), q.int64At(1), q.int64At(2), q.int64At(3)});
         return out;
+    }
+
+    void putToken(const TokenRecord& token, std::int64_t nowMs) override {
+        std::lock_guard writer(m_writeMutex);
+        auto c = m_pool.acquire();
+        {
+            Use b(*c->begin);
+            b.step();
+        }
+        try {
+            {
+                Use expire(*c->expireTokens);
+                expire.int64(1, nowMs).step();
+            }
+            {
+                Use put(*c->putToken);
+                put.text(1, token.id).text(2, token.digest).text(3, token.user).text(4, token.resultsFile);
+                put.int64(5, token.expiresMs).step();
+            }
+            Use done(*c->commit);
+            done.step();
+        } catch (...) {
+            rollback(*c);
+            throw;
+        }
+    }
+
+    std::optional<TokenRecord> getToken(std::string_view id) override {
+        auto c = m_pool.acquire();
+        Use q(*c->getToken);
+        q.text(1, id);
+        if (!q.step()) return std::nullopt;
+        return TokenRecord{std::string(id), q.textAt(0), q.textAt(1), q.textAt(2), q.int64At(3)};
+    }
+
+    std::size_t removeTokens(std::string_view user) override {
+        std::lock_guard writer(m_writeMutex);
+        auto c = m_pool.acquire();
+        Use q(*c->removeTokens);
+        q.text(1, user).step();
+        return static_cast<std::size_t>(sqlite3_changes(c->db));
     }
 
     std::string checkIntegrity() override {

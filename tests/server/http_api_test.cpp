@@ -10,7 +10,9 @@ using nlohmann::json;
 
 namespace {
 
-const std::string resultsName = "demo_anna_Game_3_.es3";
+// Files the shared key alone may write: the games file, and a guest's results file (created only).
+const std::string sharedName = "demoGames.es3";
+const std::string guestName = "demo_4711_Guest_3_.es3";
 
 std::string saveFile(int percentage = 67) {
     json record{{"username", "anna"},         {"dateTime", "2024-05-03T14:07:09+02:00"},
@@ -48,13 +50,13 @@ TEST_P(HttpApi, HealthAnswers204WithoutKeyOrBody) {
 }
 
 TEST_P(HttpApi, UploadThenTimestampAndDownload) {
-    auto up = put(resultsName, saveFile());
+    auto up = put(sharedName, saveFile());
     ASSERT_TRUE(up);
     ASSERT_EQ(up->status, 201) << up->body;
     auto created = json::parse(up->body);
 
     auto c = srv->client();
-    auto ts = c.Get("/results/timestamps/" + resultsName);
+    auto ts = c.Get("/results/timestamps/" + sharedName);
     ASSERT_TRUE(ts);
     ASSERT_EQ(ts->status, 200);
     auto meta = json::parse(ts->body);
@@ -62,14 +64,14 @@ TEST_P(HttpApi, UploadThenTimestampAndDownload) {
     EXPECT_EQ(meta["timestamp"], created["timestamp"]);
     EXPECT_EQ(meta["size"], saveFile().size());
 
-    auto down = c.Get("/results/files/" + resultsName);
+    auto down = c.Get("/results/files/" + sharedName);
     ASSERT_TRUE(down);
     EXPECT_EQ(down->status, 200);
     EXPECT_EQ(down->body, saveFile());
     EXPECT_EQ(down->get_header_value("ETag"), "\"" + std::to_string(meta["version"].get<long>()) + "\"");
 
     // Replacing keeps the name and gives a newer version.
-    auto again = put(resultsName, saveFile(100));
+    auto again = put(sharedName, saveFile(100));
     ASSERT_TRUE(again);
     EXPECT_EQ(again->status, 200);
     EXPECT_GT(json::parse(again->body)["version"].get<long>(), meta["version"].get<long>());
@@ -77,12 +79,13 @@ TEST_P(HttpApi, UploadThenTimestampAndDownload) {
 
 TEST_P(HttpApi, AbsentFileIsNotFoundEverywhere) {
     auto c = srv->client();
-    for (const char* path : {"/results/timestamps/demo_bob_Game_3_.es3", "/results/files/demo_bob_Game_3_.es3"}) {
+    for (const char* path : {"/results/timestamps/demo_5_Guest_3_.es3", "/results/files/demo_5_Guest_3_.es3",
+                             "/results/timestamps/demoGames.es3"}) {
         auto r = c.Get(path);
         ASSERT_TRUE(r);
         EXPECT_EQ(r->status, 404) << path;
     }
-    auto head = c.Head("/results/files/demo_bob_Game_3_.es3");
+    auto head = c.Head("/results/files/demo_5_Guest_3_.es3");
     ASSERT_TRUE(head);
     EXPECT_EQ(head->status, 404);
 }
@@ -111,7 +114,7 @@ TEST_P(HttpApi, ConditionalUploadRefusesStaleVersion) {
 }
 
 TEST_P(HttpApi, RefusesMissingWrongAndResizedKeysAlike) {
-    ASSERT_EQ(put(resultsName, saveFile())->status, 201);
+    ASSERT_EQ(put(sharedName, saveFile())->status, 201);
     const std::vector<std::optional<std::string>> keys = {
         std::nullopt, "", "wrong", testKey + "x", testKey.substr(0, testKey.size() - 1), std::string(4096, 'k')};
     std::set<std::string> bodies;
@@ -119,17 +122,17 @@ TEST_P(HttpApi, RefusesMissingWrongAndResizedKeysAlike) {
         httplib::Client c("127.0.0.1", srv->port());
         httplib::Headers h;
         if (key) h.emplace("X-Access-Key", *key);
-        auto get = c.Get(("/results/files/" + resultsName).c_str(), h);
+        auto get = c.Get(("/results/files/" + sharedName).c_str(), h);
         ASSERT_TRUE(get);
         EXPECT_EQ(get->status, 401);
-        auto up = c.Put(("/results/files/" + resultsName).c_str(), h, saveFile(0), "application/json");
+        auto up = c.Put(("/results/files/" + sharedName).c_str(), h, saveFile(0), "application/json");
         ASSERT_TRUE(up);
         EXPECT_EQ(up->status, 401);
         bodies.insert(get->body.find("missing") != std::string::npos ? "missing" : get->body);
     }
     // Only a missing header is told apart, in the text; the status and the path taken are the same.
     EXPECT_LE(bodies.size(), 2u);
-    EXPECT_EQ(srv->client().Get("/results/files/" + resultsName)->body, saveFile());
+    EXPECT_EQ(srv->client().Get("/results/files/" + sharedName)->body, saveFile());
 }
 
 TEST_P(HttpApi, HostileFileNamesAreRefusedAndNothingIsStored) {
@@ -177,15 +180,14 @@ TEST_P(HttpApi, ContentMustBeTheFileEncoding) {
         int status;
     };
     const std::vector<Case> cases = {
-        {"demoGames.es3", "not json", 422},
-        {"demoGames.es3", "[1,2]", 422},
-        {resultsName, R"({"anna":{"username":"anna"}})", 422},
-        {resultsName, R"({"anna":{"username":"anna","dateTime":"yesterday","gameID":3,"duration":1,"answers":[],"results":[],"percentage":0,"platform":"Android"}})", 422},
-        {"demoUserLogin.es3", R"({"anna":{"username":"anna","password":"secret"}})", 422},
-        {resultsName, saveFile(), 201},
+        {sharedName, "not json", 422},
+        {sharedName, "[1,2]", 422},
+        {guestName, R"({"guest":{"username":"4711"}})", 422},
+        {guestName, R"({"guest":{"username":"4711","dateTime":"yesterday","gameID":3,"duration":1,"answers":[],"results":[],"percentage":0,"platform":"Android"}})", 422},
+        {guestName, saveFile(), 201},
     };
     for (const auto& c : cases) {
-        auto r = put(c.name, c.body);
+        auto r = put(c.name, c.body, {{"If-None-Match", "*"}});
         ASSERT_TRUE(r);
         EXPECT_EQ(r->status, c.status) << c.name << " " << c.body << " -> " << r->body;
     }

@@ -178,7 +178,7 @@ std::string uploadBody(int i) { return "{\"upload\":" + std::to_string(i) + ",\"
 TEST_P(Robustness, EveryAcknowledgedUploadSurvivesSigkill) {
     const auto config = fresh.dir().path() / "resultsd.toml";
     std::ofstream(config) << "[server]\nport = 0\naccess_key = \"" << testKey << "\"\nthreads = 16\n"
-                          << fresh.storeToml();
+                          << "[project]\nprefix = \"demo\"\ngame_id = 3\n" << fresh.storeToml();
     store.reset(); // the child owns the database while it runs
     ServerProcess child(config, fresh.dir().path() / "port");
 
