@@ -16,7 +16,8 @@
 
 namespace admin {
 
-inline constexpr int exitUsage = 64, exitBadContent = 65, exitNoInput = 66, exitUnavailable = 69, exitConfig = 78;
+inline constexpr int exitUsage = 64, exitBadContent = 65, exitNoInput = 66, exitUnavailable = 69,
+                     exitConfig = 78;
 
 class AdminError : public std::runtime_error {
 public:
@@ -55,8 +56,7 @@ private:
     struct LoadedUsers;
     LoadedUsers loadUsers();
     void saveUsers(const LoadedUsers& users);
-    template <class Change>
-    void changeUsers(Change&& change);
+    template <class Change> void changeUsers(Change&& change);
 
     server::Store& m_store;
     std::string m_prefix;

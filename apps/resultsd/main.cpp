@@ -4,14 +4,13 @@
 #include "server/store.h"
 
 #include <CLI/CLI.hpp>
-#include <spdlog/cfg/env.h>
-#include <spdlog/sinks/stdout_color_sinks.h>
-#include <spdlog/spdlog.h>
-
 #include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <pthread.h>
+#include <spdlog/cfg/env.h>
+#include <spdlog/sinks/stdout_color_sinks.h>
+#include <spdlog/spdlog.h>
 #include <thread>
 
 namespace {
@@ -44,7 +43,8 @@ int main(int argc, char** argv) {
     spdlog::cfg::load_env_levels();
 
     auto settings = server::loadSettings(configPath);
-    if (!settings) return fail(settings.error().missing ? exitNoInput : exitConfig, settings.error().format());
+    if (!settings)
+        return fail(settings.error().missing ? exitNoInput : exitConfig, settings.error().format());
     if (!settings->http.accessKey)
         return fail(exitConfig, configPath + ": [server] access_key is not set; every request needs it");
     if (!settings->login.gameId)
@@ -63,8 +63,9 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     server::ResultsServer srv(**store, settings->http, settings->login);
-    if (!srv.bind()) return fail(exitUnavailable, "cannot listen on " + settings->http.listen + ":" +
-                                                      std::to_string(settings->http.port));
+    if (!srv.bind())
+        return fail(exitUnavailable,
+                    "cannot listen on " + settings->http.listen + ":" + std::to_string(settings->http.port));
     spdlog::info("listening on {}:{}{}", settings->http.listen, srv.port(), settings->http.endpoint);
     spdlog::info("logins for project '{}' game {}, learner tokens last {} min", settings->login.prefix,
                  *settings->login.gameId, settings->login.tokenLifetime.count());

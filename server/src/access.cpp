@@ -6,7 +6,8 @@ namespace server {
 
 std::optional<Refusal> checkFileAccess(const FileAccess& a) {
     switch (classifyFileName(a.name)) {
-    case FileKind::UserFile: return Refusal{403, "the user file is not served to game clients"};
+    case FileKind::UserFile:
+        return Refusal{403, "the user file is not served to game clients"};
     case FileKind::LearnerResults:
         if (a.token && a.token->resultsFile == a.name) return std::nullopt;
         return Refusal{403, a.token ? "a learner token opens only its own results file"
@@ -15,7 +16,8 @@ std::optional<Refusal> checkFileAccess(const FileAccess& a) {
         if (a.operation != FileOperation::Write || (a.createOnly && !a.ifMatch)) return std::nullopt;
         return Refusal{428, "guest results files may only be created: send If-None-Match: *"};
     case FileKind::GamesFile:
-    case FileKind::Other: break;
+    case FileKind::Other:
+        break;
     }
     return std::nullopt;
 }

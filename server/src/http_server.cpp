@@ -4,21 +4,20 @@
 #include "server/names.h"
 #include "server/records.h"
 
-#include <httplib.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <nlohmann/json.hpp>
-#include <poll.h>
-#include <spdlog/spdlog.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <ctime>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <nlohmann/json.hpp>
+#include <poll.h>
 #include <regex>
+#include <spdlog/spdlog.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace server {
 namespace {
@@ -76,7 +75,8 @@ public:
 
 private:
     bool wait(short events, std::chrono::milliseconds limit) const {
-        auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(m_deadline - SteadyClock::now());
+        auto remaining =
+            std::chrono::duration_cast<std::chrono::milliseconds>(m_deadline - SteadyClock::now());
         auto timeout = std::min(limit, remaining);
         if (timeout.count() <= 0) return false;
         pollfd p{m_fd, events, 0};
@@ -156,7 +156,8 @@ private:
         auto until = SteadyClock::now() + m_settings.keepAliveTimeout;
         pollfd p{sock, POLLIN, 0};
         while (svr_sock_ != INVALID_SOCKET) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - SteadyClock::now()).count();
+            auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(until - SteadyClock::now()).count();
             if (left <= 0) return false;
             int rc = ::poll(&p, 1, static_cast<int>(std::min<long>(left, 200)));
             if (rc > 0) return true;
@@ -195,13 +196,20 @@ std::string httpDate(std::int64_t ms) {
 
 const char* statusText(int status) {
     switch (status) {
-    case 400: return "bad request";
-    case 404: return "not found";
-    case 405: return "method not allowed";
-    case 413: return "body too large";
-    case 414: return "request target too long";
-    case 416: return "range not satisfiable";
-    default: return status >= 500 ? "server error" : "refused";
+    case 400:
+        return "bad request";
+    case 404:
+        return "not found";
+    case 405:
+        return "method not allowed";
+    case 413:
+        return "body too large";
+    case 414:
+        return "request target too long";
+    case 416:
+        return "range not satisfiable";
+    default:
+        return status >= 500 ? "server error" : "refused";
     }
 }
 
@@ -231,10 +239,11 @@ void reply(httplib::Response& res, int status, const json& body) {
 }
 
 void refuse(const httplib::Request& req, httplib::Response& res, int status, const std::string& reason) {
-    spdlog::warn("refused {} {} from {}: {} ({})", req.method, printable(req.path), req.remote_addr, reason, status);
+    spdlog::warn("refused {} {} from {}: {} ({})", req.method, printable(req.path), req.remote_addr, reason,
+                 status);
     reply(res, status, json{{"error", reason}});
-    t_closeAfterResponse = t_closeAfterResponse || req.has_header("Content-Length") ||
-                           req.has_header("Transfer-Encoding");
+    t_closeAfterResponse =
+        t_closeAfterResponse || req.has_header("Content-Length") || req.has_header("Transfer-Encoding");
 }
 
 void send(httplib::Response& res, const RouteReply& reply) {
@@ -247,12 +256,14 @@ void send(httplib::Response& res, const RouteReply& reply) {
 std::optional<std::pair<FileOperation, std::string>> fileRoute(const httplib::Request& req,
                                                                const std::string& endpoint) {
     const bool get = req.method == "GET" || req.method == "HEAD";
-    for (auto [route, operation] : {std::pair{"/timestamps/", FileOperation::Timestamp},
-                                    std::pair{"/files/", FileOperation::Read}}) {
+    for (auto [route, operation] :
+         {std::pair{"/timestamps/", FileOperation::Timestamp}, std::pair{"/files/", FileOperation::Read}}) {
         const std::string start = endpoint + route;
         if (req.path.rfind(start, 0) != 0) continue;
-        if (operation == FileOperation::Read && req.method == "PUT") operation = FileOperation::Write;
-        else if (!get) return std::nullopt;
+        if (operation == FileOperation::Read && req.method == "PUT")
+            operation = FileOperation::Write;
+        else if (!get)
+            return std::nullopt;
         return std::pair{operation, req.path.substr(start.size())};
     }
     return std::nullopt;
@@ -271,7 +282,8 @@ std::optional<std::int64_t> parseVersionTag(std::string text) {
 } // namespace
 
 std::int64_t nowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -308,7 +320,8 @@ struct ResultsServer::Impl {
         if (req.has_header("Authorization")) {
             static constexpr std::string_view scheme = "Bearer ";
             const std::string value = req.get_header_value("Authorization");
-            if (value.rfind(scheme, 0) == 0) grant = login.grantFor(std::string_view(value).substr(scheme.size()));
+            if (value.rfind(scheme, 0) == 0)
+                grant = login.grantFor(std::string_view(value).substr(scheme.size()));
             if (!grant) {
                 res.set_header("WWW-Authenticate", "Bearer error=\"invalid_token\"");
                 refuse(req, res, 401, "learner token unknown or expired");
@@ -327,8 +340,7 @@ struct ResultsServer::Impl {
     }
 
     // Runs a handler body, turning a database failure into 503 so that the client may retry.
-    template <class Body>
-    void guarded(const httplib::Request& req, httplib::Response& res, Body&& body) {
+    template <class Body> void guarded(const httplib::Request& req, httplib::Response& res, Body&& body) {
         try {
             body();
         } catch (const StoreError& e) {
@@ -365,7 +377,8 @@ struct ResultsServer::Impl {
         http.set_pre_routing_handler([this, health](const httplib::Request& req, httplib::Response& res) {
             if (req.path == health) return httplib::Server::HandlerResponse::Unhandled;
             const bool present = req.has_header("X-Access-Key");
-            const bool ok = settings.accessKey && settings.accessKey->matches(req.get_header_value("X-Access-Key"));
+            const bool ok =
+                settings.accessKey && settings.accessKey->matches(req.get_header_value("X-Access-Key"));
             if (!ok) {
                 refuse(req, res, 401, present ? "access key does not match" : "access key missing");
                 return httplib::Server::HandlerResponse::Handled;
@@ -379,7 +392,8 @@ struct ResultsServer::Impl {
             guarded(req, res, [&] { send(res, login.login(req.body, req.remote_addr)); });
         });
 
-        http.Get(regexEscape(health), [](const httplib::Request&, httplib::Response& res) { res.status = 204; });
+        http.Get(regexEscape(health),
+                 [](const httplib::Request&, httplib::Response& res) { res.status = 204; });
 
         http.Get(base + "/timestamps/(.*)", [this](const httplib::Request& req, httplib::Response& res) {
             std::string name;
@@ -436,7 +450,8 @@ struct ResultsServer::Impl {
                     return reply(res, 412, body);
                 }
                 setFileHeaders(res, *result.info);
-                spdlog::info("stored {} version {} ({} bytes)", name, result.info->version, result.info->size);
+                spdlog::info("stored {} version {} ({} bytes)", name, result.info->version,
+                             result.info->size);
                 reply(res, result.outcome == WriteOutcome::Created ? 201 : 200, describe(*result.info));
             });
         });

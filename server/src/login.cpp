@@ -5,12 +5,11 @@
 #include "server/passwords.h"
 #include "server/records.h"
 
-#include <sodium.h>
-#include <spdlog/spdlog.h>
-
 #include <algorithm>
 #include <array>
 #include <semaphore>
+#include <sodium.h>
+#include <spdlog/spdlog.h>
 #include <stdexcept>
 
 namespace server {
@@ -110,9 +109,10 @@ LoginService::LoginService(Store& store, LoginSettings settings, Clock clock, Pa
       m_gate(std::make_unique<Gate>(m_settings.parallelChecks)) {
     if (sodium_init() < 0) throw std::runtime_error("libsodium failed to initialise");
     if (!m_clock) m_clock = nowMs;
-    if (!m_check) m_check = [](const std::string& hash, std::string_view password) {
-        return verifyPassword(hash, password);
-    };
+    if (!m_check)
+        m_check = [](const std::string& hash, std::string_view password) {
+            return verifyPassword(hash, password);
+        };
 }
 
 LoginService::~LoginService() = default;
@@ -154,7 +154,8 @@ RouteReply LoginService::login(std::string_view body, const std::string& address
     const json doc = json::parse(body.begin(), body.end(), nullptr, false);
     if (doc.is_discarded() || !doc.is_object() || !doc.contains("username") || !doc["username"].is_string() ||
         !doc.contains("password") || !doc["password"].is_string())
-        return answer(400, json{{"error", "the body must be a JSON object with the strings username and password"}});
+        return answer(
+            400, json{{"error", "the body must be a JSON object with the strings username and password"}});
     const std::string user = doc["username"].get<std::string>();
     std::string why;
     if (!isAllowedUserName(user, &why)) {
@@ -174,8 +175,8 @@ RouteReply LoginService::login(std::string_view body, const std::string& address
     }
     if (auto wait = m_throttle.waitMs(user, address, m_clock()); wait > 0) {
         const auto seconds = (wait + 999) / 1000;
-        spdlog::warn("login of {} from {} refused unchecked: {} failed logins within {} s (429)", user, address,
-                     LoginThrottle::maxFailures, LoginThrottle::windowMs / 1000);
+        spdlog::warn("login of {} from {} refused unchecked: {} failed logins within {} s (429)", user,
+                     address, LoginThrottle::maxFailures, LoginThrottle::windowMs / 1000);
         auto reply = answer(429, json{{"outcome", "throttled"},
                                       {"error", "too many failed logins; try again later"},
                                       {"retryAfterSeconds", seconds}});
@@ -188,7 +189,8 @@ RouteReply LoginService::login(std::string_view body, const std::string& address
     if (auto file = m_store.get(userFile)) {
         auto users = parseUserFile(file->content);
         if (!users) {
-            spdlog::error("login of {} from {}: {} is unreadable: {} (503)", user, address, userFile, users.error());
+            spdlog::error("login of {} from {}: {} is unreadable: {} (503)", user, address, userFile,
+                          users.error());
             return answer(503, json{{"error", "the user file on the server is unreadable"}});
         }
         if (auto it = users->find(user); it != users->end()) hash = it->second.password;
@@ -203,7 +205,8 @@ RouteReply LoginService::login(std::string_view body, const std::string& address
     }
 
     const auto now = m_clock();
-    const auto lifetimeMs = std::chrono::duration_cast<std::chrono::milliseconds>(m_settings.tokenLifetime).count();
+    const auto lifetimeMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(m_settings.tokenLifetime).count();
     const auto expiresMs = now + lifetimeMs;
     const std::string token = issueToken(user, resultsFile, expiresMs);
     spdlog::info("login of {} from {}: learner token issued until {}", user, address, isoUtc(expiresMs));

@@ -1,7 +1,6 @@
 // The HTTP API through real requests on 127.0.0.1, against each store.
-#include "support.h"
-
 #include "server/names.h"
+#include "support.h"
 
 #include <nlohmann/json.hpp>
 
@@ -15,10 +14,14 @@ const std::string sharedName = "demoGames.es3";
 const std::string guestName = "demo_4711_Guest_3_.es3";
 
 std::string saveFile(int percentage = 67) {
-    json record{{"username", "anna"},         {"dateTime", "2024-05-03T14:07:09+02:00"},
-                {"gameID", 3},                {"duration", 125},
-                {"answers", {{2, 1, 0}, {1, 0}}}, {"results", {false, true}},
-                {"percentage", percentage},   {"platform", "Android"}};
+    json record{{"username", "anna"},
+                {"dateTime", "2024-05-03T14:07:09+02:00"},
+                {"gameID", 3},
+                {"duration", 125},
+                {"answers", {{2, 1, 0}, {1, 0}}},
+                {"results", {false, true}},
+                {"percentage", percentage},
+                {"platform", "Android"}};
     return json{{"anna", record}}.dump();
 }
 
@@ -116,7 +119,8 @@ TEST_P(HttpApi, ConditionalUploadRefusesStaleVersion) {
 TEST_P(HttpApi, RefusesMissingWrongAndResizedKeysAlike) {
     ASSERT_EQ(put(sharedName, saveFile())->status, 201);
     const std::vector<std::optional<std::string>> keys = {
-        std::nullopt, "", "wrong", testKey + "x", testKey.substr(0, testKey.size() - 1), std::string(4096, 'k')};
+        std::nullopt,          "", "wrong", testKey + "x", testKey.substr(0, testKey.size() - 1),
+        std::string(4096, 'k')};
     std::set<std::string> bodies;
     for (const auto& key : keys) {
         httplib::Client c("127.0.0.1", srv->port());
@@ -137,14 +141,26 @@ TEST_P(HttpApi, RefusesMissingWrongAndResizedKeysAlike) {
 
 TEST_P(HttpApi, HostileFileNamesAreRefusedAndNothingIsStored) {
     const std::string body = "{}";
-    const std::vector<std::string> targets = {
-        "../x", "..%2fx", "..\\x", "/etc/passwd", "%2fetc%2fpasswd", "a/b", "%2e%2e%2f", "%2e%2e%2fx",
-        "x%00.es3", ".hidden", "", std::string(server::maxFileNameLength + 1, 'a'), "name%20with%20space",
-        "caf%c3%a9.es3", "%252e%252e%252f"};
+    const std::vector<std::string> targets = {"../x",
+                                              "..%2fx",
+                                              "..\\x",
+                                              "/etc/passwd",
+                                              "%2fetc%2fpasswd",
+                                              "a/b",
+                                              "%2e%2e%2f",
+                                              "%2e%2e%2fx",
+                                              "x%00.es3",
+                                              ".hidden",
+                                              "",
+                                              std::string(server::maxFileNameLength + 1, 'a'),
+                                              "name%20with%20space",
+                                              "caf%c3%a9.es3",
+                                              "%252e%252e%252f"};
     for (const auto& target : targets) {
-        const std::string request = "PUT /results/files/" + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Access-Key: " +
-                                    testKey + "\r\nContent-Type: application/json\r\nContent-Length: " +
-                                    std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+        const std::string request =
+            "PUT /results/files/" + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Access-Key: " + testKey +
+            "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+            "\r\nConnection: close\r\n\r\n" + body;
         int status = rawStatus(srv->port(), request);
         EXPECT_TRUE(status == 400 || status == 404) << "'" << target << "' gave " << status;
     }
@@ -156,7 +172,8 @@ TEST_P(HttpApi, HostileFileNamesAreRefusedAndNothingIsStored) {
     EXPECT_TRUE(status == 400 || status == 404 || status == 0) << status;
 
     EXPECT_TRUE(store->list("").empty());
-    EXPECT_EQ(put(std::string(server::maxFileNameLength, 'a'), body)->status, 201) << "the longest name is allowed";
+    EXPECT_EQ(put(std::string(server::maxFileNameLength, 'a'), body)->status, 201)
+        << "the longest name is allowed";
 }
 
 TEST_P(HttpApi, OversizeBodyIs413AndNotStored) {
@@ -183,7 +200,9 @@ TEST_P(HttpApi, ContentMustBeTheFileEncoding) {
         {sharedName, "not json", 422},
         {sharedName, "[1,2]", 422},
         {guestName, R"({"guest":{"username":"4711"}})", 422},
-        {guestName, R"({"guest":{"username":"4711","dateTime":"yesterday","gameID":3,"duration":1,"answers":[],"results":[],"percentage":0,"platform":"Android"}})", 422},
+        {guestName,
+         R"({"guest":{"username":"4711","dateTime":"yesterday","gameID":3,"duration":1,"answers":[],"results":[],"percentage":0,"platform":"Android"}})",
+         422},
         {guestName, saveFile(), 201},
     };
     for (const auto& c : cases) {

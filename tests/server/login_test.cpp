@@ -1,14 +1,11 @@
 // Learner login, learner tokens and who may touch which file, through real requests on loopback.
+#include "server/passwords.h"
 #include "support.h"
 
-#include "server/passwords.h"
-
-#include <nlohmann/json.hpp>
-
-#include <sys/wait.h>
-
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <set>
+#include <sys/wait.h>
 
 using namespace testsupport;
 using namespace std::chrono_literals;
@@ -21,10 +18,14 @@ const std::string bobFile = "demo_bob_Game_3_.es3";
 const std::string guestFile = "demo_4711_Guest_3_.es3";
 
 std::string saveFile(const std::string& key, const std::string& user, int percentage) {
-    json record{{"username", user},         {"dateTime", "2024-05-03T14:07:09+02:00"},
-                {"gameID", 3},              {"duration", 125},
-                {"answers", {{2, 1, 0}}},   {"results", {false}},
-                {"percentage", percentage}, {"platform", "Android"}};
+    json record{{"username", user},
+                {"dateTime", "2024-05-03T14:07:09+02:00"},
+                {"gameID", 3},
+                {"duration", 125},
+                {"answers", {{2, 1, 0}}},
+                {"results", {false}},
+                {"percentage", percentage},
+                {"platform", "Android"}};
     return json{{key, record}}.dump();
 }
 
@@ -45,14 +46,16 @@ protected:
 
     void start() {
         srv.reset();
-        srv = std::make_unique<RunningServer>(*store, testHttpSettings(), testLoginSettings(), clock.function(),
-                                              [this](const std::string& hash, std::string_view password) {
-                                                  ++checks;
-                                                  return server::verifyPassword(hash, password);
-                                              });
+        srv =
+            std::make_unique<RunningServer>(*store, testHttpSettings(), testLoginSettings(), clock.function(),
+                                            [this](const std::string& hash, std::string_view password) {
+                                                ++checks;
+                                                return server::verifyPassword(hash, password);
+                                            });
     }
 
-    RawResponse login(const std::string& user, const std::string& password, const std::string& from = "127.0.0.1") {
+    RawResponse login(const std::string& user, const std::string& password,
+                      const std::string& from = "127.0.0.1") {
         return rawRequest(srv->port(), from, "POST", "/results/login", {{"X-Access-Key", testKey}},
                           loginBody(user, password));
     }
@@ -107,18 +110,25 @@ TEST_P(Login, RightPasswordGivesATokenAndEveryFailureTheSameAnswer) {
 }
 
 TEST_P(Login, NamesOutsideTheRuleAndBadBodiesAre400BeforeAnyLookup) {
-    const std::vector<std::string> bodies = {
-        "not json", "[]", R"({"username":"anna"})", R"({"username":7,"password":"x"})",
-        loginBody("../anna", "x"), loginBody("anna_Game_3", "x"), loginBody("", "x"), loginBody("an na", "x"),
-        loginBody(std::string(65, 'a'), "x")};
+    const std::vector<std::string> bodies = {"not json",
+                                             "[]",
+                                             R"({"username":"anna"})",
+                                             R"({"username":7,"password":"x"})",
+                                             loginBody("../anna", "x"),
+                                             loginBody("anna_Game_3", "x"),
+                                             loginBody("", "x"),
+                                             loginBody("an na", "x"),
+                                             loginBody(std::string(65, 'a'), "x")};
     for (const auto& body : bodies) {
-        auto r = rawRequest(srv->port(), "127.0.0.1", "POST", "/results/login", {{"X-Access-Key", testKey}}, body);
+        auto r =
+            rawRequest(srv->port(), "127.0.0.1", "POST", "/results/login", {{"X-Access-Key", testKey}}, body);
         EXPECT_EQ(r.status, 400) << body;
     }
     EXPECT_EQ(checks, 0);
-    EXPECT_EQ(rawRequest(srv->port(), "127.0.0.1", "POST", "/results/login", {}, loginBody("anna", "anna-pass-1"))
-                  .status,
-              401)
+    EXPECT_EQ(
+        rawRequest(srv->port(), "127.0.0.1", "POST", "/results/login", {}, loginBody("anna", "anna-pass-1"))
+            .status,
+        401)
         << "the login route needs the shared key";
 }
 
@@ -127,10 +137,9 @@ TEST_P(Login, AlreadyPlayedWhateverThePassword) {
     for (const char* password : {"anna-pass-1", "wrong"}) {
         auto r = login("anna", password);
         ASSERT_EQ(r.status, 409) << r.body;
-        EXPECT_EQ(json::parse(r.body),
-                  (json{{"outcome", "played"},
-                        {"error", "the results of this user are already on the server"},
-                        {"resultsFile", annaFile}}));
+        EXPECT_EQ(json::parse(r.body), (json{{"outcome", "played"},
+                                             {"error", "the results of this user are already on the server"},
+                                             {"resultsFile", annaFile}}));
     }
     EXPECT_EQ(checks, 0);
     EXPECT_EQ(login("bob", "bob-pass-2").status, 200);
@@ -138,7 +147,8 @@ TEST_P(Login, AlreadyPlayedWhateverThePassword) {
 
 TEST_P(Login, The30thFailureInAMinuteIsRefusedUncheckedPerUserAndPerAddress) {
     // 29 wrong passwords for anna from one address: each is checked and refused.
-    for (int i = 0; i < 29; ++i) ASSERT_EQ(login("anna", "guess" + std::to_string(i), "127.0.0.2").status, 403);
+    for (int i = 0; i < 29; ++i)
+        ASSERT_EQ(login("anna", "guess" + std::to_string(i), "127.0.0.2").status, 403);
     EXPECT_EQ(checks, 29);
     clock.advance(30s);
 
@@ -179,15 +189,16 @@ TEST_P(Login, ATokenOpensOnlyItsOwnResultsFileUntilItExpires) {
         int status;
     };
     const std::vector<Case> before = {
-        {"PUT", annaFile, "", 403},   // the shared key alone no longer writes a learner's file
-        {"PUT", bobFile, anna, 403},  // nor does another learner's token
+        {"PUT", annaFile, "", 403},  // the shared key alone no longer writes a learner's file
+        {"PUT", bobFile, anna, 403}, // nor does another learner's token
         {"PUT", "demo_anna_Game_4_.es3", anna, 403},
         {"PUT", annaFile, anna, 201},
         {"PUT", annaFile, bob, 403},
     };
     for (const auto& c : before) {
         auto r = call(c.method, "/results/files/" + c.file, c.token, create, saveFile("anna", "anna", 0));
-        EXPECT_EQ(r.status, c.status) << c.file << (c.token == anna ? " with anna's token" : "") << ": " << r.body;
+        EXPECT_EQ(r.status, c.status)
+            << c.file << (c.token == anna ? " with anna's token" : "") << ": " << r.body;
     }
     EXPECT_EQ(call("GET", "/results/timestamps/" + annaFile, anna).status, 200);
     EXPECT_EQ(call("GET", "/results/files/" + annaFile, anna).body, saveFile("anna", "anna", 0));
@@ -218,7 +229,8 @@ TEST_P(Login, GuestResultsMayOnlyBeCreatedWithTheSharedKey) {
     EXPECT_EQ(call("PUT", "/results/files/" + guestFile, {}, {}, body).status, 428);
     EXPECT_EQ(call("PUT", "/results/files/" + guestFile, {}, {{"If-Match", "\"1\""}}, body).status, 428);
     EXPECT_EQ(call("PUT", "/results/files/" + guestFile, {}, {{"If-None-Match", "*"}}, body).status, 201);
-    auto again = call("PUT", "/results/files/" + guestFile, {}, {{"If-None-Match", "*"}}, saveFile("guest", "1", 0));
+    auto again =
+        call("PUT", "/results/files/" + guestFile, {}, {{"If-None-Match", "*"}}, saveFile("guest", "1", 0));
     EXPECT_EQ(again.status, 412) << "a guest name that exists is never replaced";
     EXPECT_EQ(store->get(guestFile)->content, body);
     EXPECT_EQ(call("GET", "/results/timestamps/" + guestFile).status, 200);
@@ -268,8 +280,8 @@ TEST(ResultsdExecutable, RefusesToStartWithoutTheGameNumber) {
     const auto config = dir.path() / "resultsd.toml";
     std::ofstream(config) << "[server]\nport = 0\naccess_key = \"" << testKey << "\"\n[store]\ndata_dir = \""
                           << dir.path().string() << "\"\n[project]\nprefix = \"demo\"\n";
-    const std::string command = std::string(RESULTSD_PATH) + " -c " + config.string() + " 2>" +
-                                (dir.path() / "err").string();
+    const std::string command =
+        std::string(RESULTSD_PATH) + " -c " + config.string() + " 2>" + (dir.path() / "err").string();
     int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 78);

@@ -2,21 +2,19 @@
 
 #include "server/records.h"
 
-#include <pqxx/pqxx>
-#include <sodium.h>
-#include <spdlog/sinks/base_sink.h>
-#include <spdlog/spdlog.h>
-
 #include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
+#include <netinet/in.h>
+#include <poll.h>
+#include <pqxx/pqxx>
 #include <random>
+#include <sodium.h>
+#include <spdlog/sinks/base_sink.h>
+#include <spdlog/spdlog.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace testsupport {
 namespace {
@@ -79,7 +77,8 @@ FreshStore::FreshStore(StoreKind kind) : m_kind(kind) {
         m_schema.clear();
         return;
     }
-    m_url = *base + (base->find('?') == std::string::npos ? "?" : "&") + "options=-csearch_path%3D" + m_schema;
+    m_url =
+        *base + (base->find('?') == std::string::npos ? "?" : "&") + "options=-csearch_path%3D" + m_schema;
 }
 
 FreshStore::~FreshStore() {
@@ -88,13 +87,13 @@ FreshStore::~FreshStore() {
         pqxx::connection c(*postgresUrl());
         pqxx::nontransaction w(c);
         w.exec("DROP SCHEMA " + m_schema + " CASCADE");
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
 }
 
 std::unique_ptr<server::Store> FreshStore::open(std::size_t poolSize) const {
-    auto store = m_kind == StoreKind::Sqlite ? server::openSqliteStore(m_dir.path() / server::sqliteFileName, poolSize)
-                                             : server::openPostgresStore(m_url, poolSize);
+    auto store = m_kind == StoreKind::Sqlite
+                     ? server::openSqliteStore(m_dir.path() / server::sqliteFileName, poolSize)
+                     : server::openPostgresStore(m_url, poolSize);
     if (!store) ADD_FAILURE() << store.error();
     return store ? std::move(*store) : nullptr;
 }
@@ -143,7 +142,8 @@ RunningServer::RunningServer(server::Store& store, server::HttpSettings settings
     if (!m_server.bind()) throw std::runtime_error("cannot bind a test server on 127.0.0.1");
     m_thread = std::thread([this] { m_server.run(); });
     // A stop() before run() has started would be lost, so the server is ready before the test goes on.
-    for (int i = 0; i < 5000 && !m_server.running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int i = 0; i < 5000 && !m_server.running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (!m_server.running()) ADD_FAILURE() << "test server did not start listening";
 }
 
@@ -192,8 +192,8 @@ int rawStatus(int port, const std::string& bytes, int timeoutMs) {
     return std::atoi(response.c_str() + 9);
 }
 
-RawResponse rawRequest(int port, const std::string& source, const std::string& method, const std::string& target,
-                       const httplib::Headers& headers, const std::string& body) {
+RawResponse rawRequest(int port, const std::string& source, const std::string& method,
+                       const std::string& target, const httplib::Headers& headers, const std::string& body) {
     RawResponse out;
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0) return out;

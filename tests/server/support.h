@@ -1,14 +1,14 @@
-// Shared pieces of the results-server tests: a fresh store of either kind, a server on 127.0.0.1, raw sockets.
+// Shared pieces of the results-server tests: a fresh store of either kind, a server on 127.0.0.1, raw
+// sockets.
 #pragma once
 
 #include "server/http_server.h"
 #include "server/store.h"
 
-#include <gtest/gtest.h>
-#include <httplib.h>
-
 #include <atomic>
 #include <filesystem>
+#include <gtest/gtest.h>
+#include <httplib.h>
 #include <map>
 #include <memory>
 #include <optional>
@@ -25,7 +25,9 @@ inline const std::string testKey = "test-access-key-0123456789";
 
 enum class StoreKind { Sqlite, Postgres };
 std::string kindName(const testing::TestParamInfo<StoreKind>& info);
-inline void PrintTo(StoreKind kind, std::ostream* os) { *os << (kind == StoreKind::Sqlite ? "SQLite" : "PostgreSQL"); }
+inline void PrintTo(StoreKind kind, std::ostream* os) {
+    *os << (kind == StoreKind::Sqlite ? "SQLite" : "PostgreSQL");
+}
 
 // A directory removed with everything in it at the end of the test.
 class TempDir {
@@ -61,12 +63,12 @@ private:
 };
 
 // Skips or fails the test (in CI) when the store kind is not available here.
-#define REQUIRE_STORE(fresh)                                                                                  \
-    do {                                                                                                      \
-        if (!(fresh).available()) {                                                                           \
-            if (testsupport::inCi()) FAIL() << (fresh).skipReason();                                          \
-            GTEST_SKIP() << (fresh).skipReason();                                                             \
-        }                                                                                                     \
+#define REQUIRE_STORE(fresh)                                                                                 \
+    do {                                                                                                     \
+        if (!(fresh).available()) {                                                                          \
+            if (testsupport::inCi()) FAIL() << (fresh).skipReason();                                         \
+            GTEST_SKIP() << (fresh).skipReason();                                                            \
+        }                                                                                                    \
     } while (0)
 
 bool inCi();
@@ -119,8 +121,9 @@ struct RawResponse {
 };
 // One request with `Connection: close` from the loopback address `source` (e.g. 127.0.0.2), so that
 // tests can speak as several clients.
-RawResponse rawRequest(int port, const std::string& source, const std::string& method, const std::string& target,
-                       const httplib::Headers& headers, const std::string& body = {});
+RawResponse rawRequest(int port, const std::string& source, const std::string& method,
+                       const std::string& target, const httplib::Headers& headers,
+                       const std::string& body = {});
 
 // Everything logged while it lives, at every level.
 class LogCapture {

@@ -14,10 +14,10 @@ enum class FileOperation { Timestamp, Read, Write }; // GET timestamps; GET or H
 
 struct FileAccess {
     FileOperation operation = FileOperation::Read;
-    std::string_view name;                 // an allowed file name
-    const LearnerGrant* token = nullptr;   // the learner token presented with the key, if any
-    bool createOnly = false;               // If-None-Match: *
-    bool ifMatch = false;                  // If-Match present
+    std::string_view name;               // an allowed file name
+    const LearnerGrant* token = nullptr; // the learner token presented with the key, if any
+    bool createOnly = false;             // If-None-Match: *
+    bool ifMatch = false;                // If-Match present
 };
 
 struct Refusal {

@@ -4,13 +4,12 @@
 #include "server/access_key.h"
 #include "server/store.h"
 
-#include <tl/expected.hpp>
-
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <tl/expected.hpp>
 
 namespace server {
 

@@ -1,12 +1,11 @@
-// Files by name with a version and a modification time; SQLite and PostgreSQL implement it.
+// Files by name with a version and a modification time, and the learner tokens of logins; SQLite and
+// PostgreSQL implement it.
 //
 // Every method may be called from many threads at once. Versions come from one counter per store
 // and are never reused, so a version a client saw before a file was removed and made again cannot
 // match the new file. Failures of the database itself throw StoreError; "absent" and "stale" are
 // ordinary results.
 #pragma once
-
-#include <tl/expected.hpp>
 
 #include <cstdint>
 #include <filesystem>
@@ -15,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <tl/expected.hpp>
 #include <vector>
 
 namespace server {
@@ -86,9 +86,9 @@ public:
 };
 
 struct StoreSettings {
-    std::filesystem::path dataDir;   // SQLite: results.sqlite3 inside it
-    std::string postgresUrl;         // when set, PostgreSQL is used instead
-    std::size_t poolSize = 16;       // database connections kept open
+    std::filesystem::path dataDir; // SQLite: results.sqlite3 inside it
+    std::string postgresUrl;       // when set, PostgreSQL is used instead
+    std::size_t poolSize = 16;     // database connections kept open
 };
 
 inline constexpr const char* sqliteFileName = "results.sqlite3";
