@@ -255,17 +255,15 @@ void send(httplib::Response& res, const RouteReply& reply) {
 // The file route a request names, from its method and path; nullopt for any other route.
 std::optional<std::pair<FileOperation, std::string>> fileRoute(const httplib::Request& req,
                                                                const std::string& endpoint) {
+    auto nameAfter = [&](const std::string& start) -> std::optional<std::string> {
+        if (req.path.rfind(start, 0) != 0) return std::nullopt;
+        return req.path.substr(start.size());
+    };
     const bool get = req.method == "GET" || req.method == "HEAD";
-    for (auto [route, operation] :
-         {std::pair{"/timestamps/", FileOperation::Timestamp}, std::pair{"/files/", FileOperation::Read}}) {
-        const std::string start = endpoint + route;
-        if (req.path.rfind(start, 0) != 0) continue;
-        if (operation == FileOperation::Read && req.method == "PUT")
-            operation = FileOperation::Write;
-        else if (!get)
-            return std::nullopt;
-        return std::pair{operation, req.path.substr(start.size())};
-    }
+    if (auto name = nameAfter(endpoint + "/timestamps/"); name && get)
+        return std::pair{FileOperation::Timestamp, *name};
+    if (auto name = nameAfter(endpoint + "/files/"); name && (get || req.method == "PUT"))
+        return std::pair{get ? FileOperation::Read : FileOperation::Write, *name};
     return std::nullopt;
 }
 
@@ -315,7 +313,7 @@ struct ResultsServer::Impl {
     // After the key: a learner token, if one is presented, must be valid; then the file routes ask
     // the access table. Runs before any body is read.
     httplib::Server::HandlerResponse admit(const httplib::Request& req, httplib::Response& res) {
-        using Handled = httplib::Server::HandlerResponse;
+        using Outcome = httplib::Server::HandlerResponse;
         std::optional<LearnerGrant> grant;
         if (req.has_header("Authorization")) {
             static constexpr std::string_view scheme = "Bearer ";
@@ -325,18 +323,18 @@ struct ResultsServer::Impl {
             if (!grant) {
                 res.set_header("WWW-Authenticate", "Bearer error=\"invalid_token\"");
                 refuse(req, res, 401, "learner token unknown or expired");
-                return Handled::Handled;
+                return Outcome::Handled;
             }
         }
         auto route = fileRoute(req, settings.endpoint);
-        if (!route || !isAllowedFileName(route->second)) return Handled::Unhandled; // the route answers
+        if (!route || !isAllowedFileName(route->second)) return Outcome::Unhandled; // the route answers
         FileAccess access{route->first, route->second, grant ? &*grant : nullptr,
                           req.get_header_value("If-None-Match") == "*", req.has_header("If-Match")};
         if (auto refusal = checkFileAccess(access)) {
             refuse(req, res, refusal->status, refusal->reason);
-            return Handled::Handled;
+            return Outcome::Handled;
         }
-        return Handled::Unhandled;
+        return Outcome::Unhandled;
     }
 
     // Runs a handler body, turning a database failure into 503 so that the client may retry.

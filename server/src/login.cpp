@@ -195,10 +195,7 @@ RouteReply LoginService::login(std::string_view body, const std::string& address
         }
         if (auto it = users->find(user); it != users->end()) hash = it->second.password;
     }
-    std::string password = doc["password"].get<std::string>();
-    const bool ok = checkPassword(hash, password);
-    sodium_memzero(password.data(), password.size());
-    if (!ok) {
+    if (!checkPassword(hash, doc["password"].get<std::string>())) {
         m_throttle.recordFailure(user, address, m_clock());
         spdlog::warn("login of {} from {} refused: no such user name or wrong password (403)", user, address);
         return answer(403, refusedBody);

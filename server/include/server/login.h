@@ -75,8 +75,6 @@ public:
     // unknown or expired. The secret half is compared in constant time. May throw StoreError.
     std::optional<LearnerGrant> grantFor(std::string_view token);
 
-    const LoginSettings& settings() const { return m_settings; }
-
 private:
     bool checkPassword(const std::optional<std::string>& hash, std::string_view password);
     std::string issueToken(const std::string& user, const std::string& resultsFile, std::int64_t expiresMs);
