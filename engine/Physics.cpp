@@ -8,11 +8,6 @@
 
 namespace engine {
 
-ENGINE_REGISTER(BoxCollider)
-ENGINE_REGISTER(SphereCollider)
-ENGINE_REGISTER(CapsuleCollider)
-ENGINE_REGISTER(MeshCollider)
-
 Object& RaycastHit::object() const { return collider->gameObject(); }
 
 // ---------------------------------------------------------------------------------------
@@ -31,7 +26,8 @@ glm::vec3 closestOnSegment(const glm::vec3& p, const glm::vec3& a, const glm::ve
 }
 
 // Squared distance between segments p1q1 and p2q2 (closest points of two segments).
-float segmentSegmentDistance2(const glm::vec3& p1, const glm::vec3& q1, const glm::vec3& p2, const glm::vec3& q2) {
+float segmentSegmentDistance2(const glm::vec3& p1, const glm::vec3& q1, const glm::vec3& p2,
+                              const glm::vec3& q2) {
     glm::vec3 d1 = q1 - p1, d2 = q2 - p2, r = p1 - p2;
     float a = glm::dot(d1, d1), e = glm::dot(d2, d2), f = glm::dot(d2, r);
     float s = 0, t = 0;
@@ -234,12 +230,12 @@ WorldShape Collider::boxShape(const glm::vec3& size) const {
 
 void BoxCollider::describe(ClassBuilder<BoxCollider>& c) {
     describeCollider(c);
-    c.field("size", &BoxCollider::size);
+    ENGINE_FIELDS(c, size);
 }
 
 void SphereCollider::describe(ClassBuilder<SphereCollider>& c) {
     describeCollider(c);
-    c.field("radius", &SphereCollider::radius);
+    ENGINE_FIELDS(c, radius);
 }
 
 WorldShape SphereCollider::worldShape() const {
@@ -254,9 +250,7 @@ WorldShape SphereCollider::worldShape() const {
 
 void CapsuleCollider::describe(ClassBuilder<CapsuleCollider>& c) {
     describeCollider(c);
-    c.field("radius", &CapsuleCollider::radius)
-        .field("height", &CapsuleCollider::height)
-        .field("direction", &CapsuleCollider::direction);
+    ENGINE_FIELDS(c, radius, height, direction);
 }
 
 WorldShape CapsuleCollider::worldShape() const {
@@ -279,7 +273,7 @@ WorldShape CapsuleCollider::worldShape() const {
 
 void MeshCollider::describe(ClassBuilder<MeshCollider>& c) {
     describeCollider(c);
-    c.field("size", &MeshCollider::size);
+    ENGINE_FIELDS(c, size);
 }
 
 // ---------------------------------------------------------------------------------------

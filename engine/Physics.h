@@ -29,10 +29,9 @@
 // jumps through a trigger within one frame does not enter it).
 #include "engine/ClassInfo.h"
 
+#include <cstdint>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
-
-#include <cstdint>
 #include <limits>
 #include <optional>
 #include <set>
@@ -79,7 +78,7 @@ struct WorldShape {
     Kind kind = Kind::Box;
     glm::vec3 center{0, 0, 0};
     glm::quat rotation{1, 0, 0, 0};
-    glm::vec3 halfExtents{0, 0, 0}; // box
+    glm::vec3 halfExtents{0, 0, 0};   // box
     glm::vec3 a{0, 0, 0}, b{0, 0, 0}; // capsule segment
     float radius = 0;                 // capsule
 };
@@ -141,11 +140,7 @@ public:
     WorldShape worldShape() const override { return boxShape(size); }
 };
 
-template <> struct EnumNames<CapsuleCollider::Axis> {
-    static std::vector<std::pair<const char*, CapsuleCollider::Axis>> names() {
-        return {{"X", CapsuleCollider::X}, {"Y", CapsuleCollider::Y}, {"Z", CapsuleCollider::Z}};
-    }
-};
+ENGINE_ENUM_NAMES(CapsuleCollider::Axis, X, Y, Z)
 
 // The physics service (World::services().physics). Tests may install their own before the
 // scene that needs it is built; colliders report themselves to whichever service is installed

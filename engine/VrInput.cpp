@@ -6,11 +6,6 @@
 
 namespace engine {
 
-ENGINE_REGISTER(LaserPointer)
-ENGINE_REGISTER(GazePointer)
-ENGINE_REGISTER(ControllerModel)
-ENGINE_REGISTER(TeleportReceiver)
-
 namespace {
 StaticReset reset([] { TeleportReceiver::teleported.clear(); });
 } // namespace

@@ -28,7 +28,6 @@
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
-
 #include <optional>
 #include <vector>
 
@@ -82,12 +81,6 @@ private:
 // code that needs the sizes and positions within the frame it changed them).
 void refreshLayout(Object& root);
 
-} // namespace engine::ui
+ENGINE_ENUM_NAMES(RenderMode, ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace)
 
-template <> struct engine::EnumNames<engine::ui::RenderMode> {
-    static std::vector<std::pair<const char*, engine::ui::RenderMode>> names() {
-        return {{"ScreenSpaceOverlay", engine::ui::RenderMode::ScreenSpaceOverlay},
-                {"ScreenSpaceCamera", engine::ui::RenderMode::ScreenSpaceCamera},
-                {"WorldSpace", engine::ui::RenderMode::WorldSpace}};
-    }
-};
+} // namespace engine::ui

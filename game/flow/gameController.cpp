@@ -9,32 +9,8 @@
 #include "player/teleporter.h"
 #include "results/dataControl.h"
 
-ENGINE_REGISTER(gameController)
-
-namespace {
-engine::StaticReset reset([] {
-    gameController::isVR = false;
-    gameController::gameCamera = {};
-    gameController::vrCam = {};
-    gameController::targetArrow = {};
-    gameController::playingGame = false;
-    gameController::showCurrentTask = false;
-    gameController::mapLocations.clear();
-    gameController::cameraViewsList.clear();
-    gameController::activeView = {};
-    gameController::mapCamera = {};
-    gameController::mapCameraOrigin = glm::vec3(0);
-    gameController::mapCameraRotation = glm::quat(1, 0, 0, 0);
-    gameController::invisibles.clear();
-    gameController::instance = {};
-});
-} // namespace
-
 void gameController::describe(engine::ClassBuilder<gameController>& c) {
-    c.field("useVr", &gameController::useVr)
-        .field("vrCamera", &gameController::vrCamera)
-        .field("gameUI", &gameController::gameUI)
-        .field("mapViewCamera", &gameController::mapViewCamera);
+    ENGINE_FIELDS(c, useVr, vrCamera, gameUI, mapViewCamera);
 }
 
 void gameController::awake() {

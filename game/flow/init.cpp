@@ -2,8 +2,6 @@
 
 #include "results/dataControl.h"
 
-ENGINE_REGISTER(init)
-
 void init::awake() {
     auto& checker = *gameObject().world().services().reachability;
     checker.setCheckInterval(10);
@@ -21,10 +19,18 @@ void init::onDisable() {
 
 void init::OnNetCheckFinished() {
     switch (gameObject().world().services().reachability->status()) {
-    case engine::NetStatus::PendingCheck: state = "PENDING"; break;
-    case engine::NetStatus::NoConnection: state = "OFFLINE"; break;
-    case engine::NetStatus::Restricted: state = "RESRTICTED"; break;
-    case engine::NetStatus::Connected: state = "CONNECTED"; break;
+    case engine::NetStatus::PendingCheck:
+        state = "PENDING";
+        break;
+    case engine::NetStatus::NoConnection:
+        state = "OFFLINE";
+        break;
+    case engine::NetStatus::Restricted:
+        state = "RESRTICTED";
+        break;
+    case engine::NetStatus::Connected:
+        state = "CONNECTED";
+        break;
     }
     dataControl::noConnection = state != "CONNECTED";
     startRoutine(LoadYourAsyncScene("startup"));

@@ -12,7 +12,5 @@ public:
     std::int32_t teleporterID = 0;
     bool active = false;
 
-    static void describe(engine::ClassBuilder<teleporter>& c) {
-        c.field("teleporterID", &teleporter::teleporterID).field("active", &teleporter::active);
-    }
+    static void describe(engine::ClassBuilder<teleporter>& c) { ENGINE_FIELDS(c, teleporterID, active); }
 };

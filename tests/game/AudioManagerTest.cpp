@@ -1,9 +1,9 @@
 // The audio manager: its sources, effects, playSound, the track switch with its fades, and the
 // pressable sound objects.
-#include "common/Fixture.h"
-
 #include "characters/audioManager.h"
+
 #include "characters/audioPress.h"
+#include "common/Fixture.h"
 #include "engine/Physics.h"
 #include "flow/gameController.h"
 #include "phone/appManager.h"
@@ -164,11 +164,9 @@ class pressCounter : public Behaviour {
     ENGINE_BEHAVIOUR(pressCounter)
 public:
     int presses = 0;
-    static void describe(ClassBuilder<pressCounter>& c) { c.message("pressed", &pressCounter::pressed); }
+    static void describe(ClassBuilder<pressCounter>& c) { ENGINE_MESSAGES(c, pressed); }
     void pressed() { ++presses; }
 };
-ENGINE_REGISTER(pressCounter)
-
 class AudioPressTest : public AudioManagerTest {
 protected:
     void SetUp() override {
