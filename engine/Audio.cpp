@@ -20,7 +20,7 @@ double AudioSource::elapsed(double startedAt) const {
     return (m_state == State::Paused ? m_pausedAt : now()) - startedAt;
 }
 
-AudioOutput* AudioSource::output() const { return gameObject().world().services().audio.get(); }
+AudioOutput* AudioSource::output() const { return gameObject().world().service<AudioOutput>(); }
 
 bool AudioSource::usable(const char* what) const {
     if (isActiveAndEnabled()) return true;

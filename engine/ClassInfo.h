@@ -21,6 +21,7 @@
 // class that only a level file names is known too. A class can be created by name
 // (ClassRegistry::find).
 #include "engine/Behaviour.h"
+#include "engine/Enabled.h"
 #include "engine/Fields.h"
 #include "engine/Preprocessor.h"
 #include "engine/Value.h"
@@ -84,6 +85,7 @@ public:
     std::vector<MessageInfo> messages;
     bool hasUpdate = false;
     bool hasLateUpdate = false;
+    int trackedSlot = -1; // the World::enabled<T>() list the class is listed in (ENGINE_TRACK_ENABLED)
     std::uint32_t pointerHooks = 0;
 
     bool handles(PointerHook hook) const { return (pointerHooks & static_cast<std::uint32_t>(hook)) != 0; }
@@ -221,6 +223,8 @@ template <class T> ClassInfo makeClassInfo(const char* name) {
     hook(!std::is_same_v<decltype(&T::onBeginDrag), Hook>, PointerHook::BeginDrag);
     hook(!std::is_same_v<decltype(&T::onDrag), Hook>, PointerHook::Drag);
     hook(!std::is_same_v<decltype(&T::onEndDrag), Hook>, PointerHook::EndDrag);
+    if constexpr (requires { typename T::engineTracked_; })
+        info.trackedSlot = static_cast<int>(detail::trackedSlot<typename T::engineTracked_>());
     ClassBuilder<T> builder(info);
     if constexpr (requires { T::describe(builder); }) T::describe(builder);
     return info;

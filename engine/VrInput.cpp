@@ -19,8 +19,8 @@ void RayPointer::cast() const {
     m_castFrame = frame;
     m_hit.reset();
     m_hitObject = ObjectRef();
-    if (!isActiveAndEnabled() || !w.services().physics) return;
-    m_hit = w.services().physics->raycast(ray(), maxLength, layerMask);
+    if (!isActiveAndEnabled() || !w.service<engine::Physics>()) return;
+    m_hit = w.service<engine::Physics>()->raycast(ray(), maxLength, layerMask);
     if (m_hit) m_hitObject = &m_hit->object();
 }
 

@@ -40,6 +40,7 @@ glm::vec2 screenSize();
 
 class Canvas : public Behaviour {
     ENGINE_BEHAVIOUR(Canvas)
+    ENGINE_TRACK_ENABLED(Canvas)
 public:
     RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
     Ref<Camera> worldCamera; // the camera that draws this canvas (and casts its pointer rays)
@@ -70,11 +71,9 @@ public:
 
     void awake() override;
     void onEnable() override;
-    void onDisable() override;
     void lateUpdate() override;
 
 private:
-    std::uint64_t m_enabledOrder = 0;
 };
 
 // Arranges layouts and writes every rectangle's transform in the subtree of `root` now (for

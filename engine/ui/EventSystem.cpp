@@ -13,9 +13,6 @@
 namespace engine::ui {
 
 namespace {
-std::vector<Ref<EventSystem>> enabledSystems;
-StaticReset reset([] { enabledSystems.clear(); });
-
 void collect(Object& o, Canvas& canvas, glm::vec2 screen, std::vector<UiHit>& out) {
     if (!o.activeInHierarchy()) return;
     // A hidden panel hides everything below it.
@@ -39,15 +36,8 @@ Selectable* selectableAt(Object* from) {
 void EventSystem::describe(ClassBuilder<EventSystem>& c) { ENGINE_FIELDS(c, pixelDragThreshold); }
 
 EventSystem* EventSystem::current() {
-    for (auto& r : enabledSystems)
-        if (EventSystem* e = r.get(); e && e->isActiveAndEnabled()) return e;
+    for (EventSystem* e : World::instance().enabled<EventSystem>()) return e;
     return nullptr;
-}
-
-void EventSystem::onEnable() { enabledSystems.emplace_back(this); }
-
-void EventSystem::onDisable() {
-    std::erase_if(enabledSystems, [this](const Ref<EventSystem>& r) { return !r || r.get() == this; });
 }
 
 void EventSystem::setSelectedGameObject(Object* object) {

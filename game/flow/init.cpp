@@ -1,9 +1,10 @@
 #include "flow/init.h"
 
+#include "engine/Reachability.h"
 #include "results/dataControl.h"
 
 void init::awake() {
-    auto& checker = *gameObject().world().services().reachability;
+    auto& checker = *gameObject().world().service<engine::Reachability>();
     checker.setCheckInterval(10);
     checker.setTimeout(11);
     checker.setDebug(true);
@@ -13,12 +14,12 @@ void init::awake() {
 }
 
 void init::onDisable() {
-    if (auto& checker = gameObject().world().services().reachability)
+    if (auto* checker = gameObject().world().service<engine::Reachability>())
         checker->checkFinished.unsubscribe(this, &init::OnNetCheckFinished);
 }
 
 void init::OnNetCheckFinished() {
-    switch (gameObject().world().services().reachability->status()) {
+    switch (gameObject().world().service<engine::Reachability>()->status()) {
     case engine::NetStatus::PendingCheck:
         state = "PENDING";
         break;

@@ -101,8 +101,8 @@ engine::Object* VR_Controller::currentTarget() const {
     }
     auto& w = gameObject().world();
     engine::Camera* cam = engine::Camera::main();
-    if (!cam || !w.services().physics) return nullptr;
-    auto hit = w.services().physics->raycast(cam->screenPointToRay(w.input().pointerPosition()));
+    if (!cam || !w.service<engine::Physics>()) return nullptr;
+    auto hit = w.service<engine::Physics>()->raycast(cam->screenPointToRay(w.input().pointerPosition()));
     return hit ? &hit->object() : nullptr;
 }
 

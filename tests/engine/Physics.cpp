@@ -12,7 +12,7 @@ namespace {
 
 class PhysicsTest : public EngineTest {
 protected:
-    Physics& physics() { return *world().services().physics; }
+    Physics& physics() { return *world().service<engine::Physics>(); }
     Object& at(const std::string& name, glm::vec3 pos) {
         Object& o = world().createObject(name);
         o.transform().setPosition(pos);

@@ -33,7 +33,7 @@ protected:
     audioManager& manager() {
         auto out = std::make_unique<RecordingOutput>();
         output = out.get();
-        world().services().audio = std::move(out);
+        world().services().install(std::move(out));
         World::Construction scope(world());
         auto& m = world().createObject("AudioManager").addComponent<audioManager>();
         m.menuMusic = clip("menu", 60);
