@@ -111,6 +111,17 @@ TEST(FileEncoding, UserFileHoldsOnlyArgon2idHashes) {
     EXPECT_EQ(back->at("anna").password, *hash);
 
     EXPECT_FALSE(parseUserFile(R"({"anna":{"username":"anna","password":"s3cret"}})"));
+    // Only a complete argon2id string is a hash.
+    const std::string salt = hash->substr(0, hash->rfind('$'));
+    for (const std::string& notAHash :
+         {std::string("$argon2id$s3cret pass"), std::string("$argon2id$"), salt, salt + "$", *hash + "$extra",
+          hash->substr(0, hash->size() - 5) + "!!!!!", std::string("$argon2i$") + hash->substr(10),
+          std::string("$argon2id$v=19$m=65536,t=2,p=1$c2FsdHNhbHRzYWx0$")}) {
+        EXPECT_FALSE(isPasswordHash(notAHash)) << notAHash;
+        EXPECT_FALSE(parseUserFile(R"({"anna":{"username":"anna","password":")" + notAHash + R"("}})"))
+            << notAHash;
+    }
+    EXPECT_TRUE(isPasswordHash(*hash));
     EXPECT_FALSE(parseUserFile(R"({"anna":{"username":"bob","password":")" + *hash + R"("}})"));
 }
 

@@ -115,6 +115,13 @@ int connectLoopback(int port);
 // Sends `bytes` on a new connection and returns the status code of the response (0 if none came).
 int rawStatus(int port, const std::string& bytes, int timeoutMs = 5000);
 
+// Sends `bytes` on a new connection without ever blocking on a peer that stops reading, and collects what
+// comes back until the peer closes or `wait` has passed. `sent` (if given) is how many bytes went out.
+std::string exchange(int port, const std::string& bytes, std::chrono::milliseconds wait,
+                     std::size_t* sent = nullptr);
+// The status code at the start of a raw response; 0 when there is none.
+int statusOf(const std::string& response);
+
 struct RawResponse {
     int status = 0; // 0 when no response came
     std::string head, body;
