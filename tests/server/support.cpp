@@ -109,7 +109,7 @@ server::HttpSettings testHttpSettings() {
     s.port = 0;
     std::string key = testKey;
     s.accessKey = server::AccessKey::fromSecret(key);
-    s.threads = 64;
+    s.storeThreads = 8;
     s.requestDeadline = std::chrono::milliseconds(1500);
     s.readTimeout = std::chrono::milliseconds(1000);
     return s;
