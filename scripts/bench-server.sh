@@ -137,6 +137,9 @@ echo "uploads (SQLite, synchronous=FULL), 8 connections, beside direct inserts w
 on_client wrk -t4 -c8 -d"$duration" -s "$work/upload.lua" "http://127.0.0.1:$rport" >"$work/up.txt"
 u=$(rate "$work/up.txt")
 errors "$work/up.txt" | sed 's/^/  resultsd: /'
-ins=$(on_server "$inserter" --dir "$work/insert" --count 4000 --threads 8 | tee /dev/stderr | awk '{print $(NF-1)}')
-ins1=$(on_server "$inserter" --dir "$work/insert1" --count 2000 --threads 1 | tee /dev/stderr | awk '{print $(NF-1)}')
+line8=$(on_server "$inserter" --dir "$work/insert" --count 4000 --threads 8)
+line1=$(on_server "$inserter" --dir "$work/insert1" --count 2000 --threads 1)
+printf '%s\n%s\n' "$line8" "$line1"
+ins=$(awk '{print $(NF-1)}' <<<"$line8")
+ins1=$(awk '{print $(NF-1)}' <<<"$line1")
 printf 'uploads/s %.0f, store inserts/s %.0f (8 threads), %.0f (1 thread): ratio %.3f\n' "$u" "$ins" "$ins1" "$(echo "$u / $ins" | bc -l)"

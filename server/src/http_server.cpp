@@ -67,64 +67,89 @@ std::size_t coresAvailable() {
 
 class Connection;
 
-// One io_context and the thread that runs it.
+// One io_context, the thread that runs it, and its connections, whose deadlines one timer checks
+// (a timer per read would cost a system call each time the earliest deadline moves).
 struct Shard {
+    static constexpr std::chrono::milliseconds tick{25};
+
+    // Before the io_context: connections still in it when it is destroyed leave this list then.
+    std::list<Connection*> connections; // touched on this shard's thread only
     asio::io_context io{1};
     asio::executor_work_guard<asio::io_context::executor_type> work = asio::make_work_guard(io);
+    asio::steady_timer sweeper{io};
+    bool stopping = false;
+
+    // Checks every connection's deadline each tick, and once stopping ends the shard with its last
+    // connection (every handler here belongs to a connection of the list).
+    void sweep();
+    void stopConnections();
 };
 
 // What every connection of one server shares.
 struct Shared {
-    Shared(const HttpSettings& s, api::Api& a, asio::thread_pool& store, asio::thread_pool& login)
-        : settings(s), api(a), storePool(store), loginPool(login) {}
+    Shared(const HttpSettings& s, api::Api& a, asio::thread_pool& store, asio::thread_pool& login, bool quick)
+        : settings(s), api(a), storePool(store), loginPool(login), quickReads(quick) {}
 
     const HttpSettings& settings;
     api::Api& api;
     asio::thread_pool& storePool;
     asio::thread_pool& loginPool;
+    const bool quickReads; // the store's reads may run on the I/O threads
     std::atomic<std::size_t> open{0};
     std::atomic<std::size_t> refusing{0};
     std::atomic<bool> stopping{false};
-    std::mutex registryMutex;
-    std::list<std::weak_ptr<Connection>> registry;
 };
 
 // One TCP connection: reads requests one after the other, answers each, and closes when a bound is
-// reached, the client asks, or the server stops. Every member is touched on its io_context's thread
-// only, except while a pool job runs for it (then the connection has no operation pending).
+// reached, the client asks, or the server stops. Every member is touched on its shard's thread only,
+// except while a pool job runs for it (then the connection has no operation pending).
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
-    Connection(tcp::socket socket, Shared& shared)
-        : m_stream(std::move(socket)), m_shared(shared),
+    // `refused`: past the connection cap; the connection is told so and closed.
+    Connection(tcp::socket socket, Shared& shared, Shard& shard, bool refused)
+        : m_socket(std::move(socket)), m_shared(shared), m_shard(shard), m_refused(refused),
           m_buffer(shared.settings.maxHeaderBytes + bodyReadRoom) {
-        ++m_shared.open;
+        ++(refused ? m_shared.refusing : m_shared.open);
     }
 
     ~Connection() {
-        --m_shared.open;
-        std::lock_guard lock(m_shared.registryMutex);
-        if (m_registered) m_shared.registry.erase(m_registration);
+        --(m_refused ? m_shared.refusing : m_shared.open);
+        if (m_registered) m_shard.connections.erase(m_registration);
     }
 
-    asio::any_io_executor executor() { return m_stream.get_executor(); }
-
     void start() {
-        {
-            std::lock_guard lock(m_shared.registryMutex);
-            m_registration = m_shared.registry.insert(m_shared.registry.end(), weak_from_this());
-            m_registered = true;
-        }
+        m_registration = m_shard.connections.insert(m_shard.connections.end(), this);
+        m_registered = true;
         error_code ec;
-        m_stream.socket().set_option(tcp::no_delay(true), ec);
-        auto peer = m_stream.socket().remote_endpoint(ec);
+        m_socket.set_option(tcp::no_delay(true), ec);
+        auto peer = m_socket.remote_endpoint(ec);
         m_peer = ec ? std::string("unknown") : peer.address().to_string();
+        m_client = {m_peer};
+        if (m_refused) {
+            auto r = api::Response{http::status::service_unavailable, 11};
+            r.set(http::field::content_type, "application/json");
+            r.set(http::field::retry_after, "1");
+            r.body() = R"({"error":"too many connections; try again later"})";
+            r.prepare_payload();
+            m_state = State::Head; // as if refused while reading: close and linger after the answer
+            return send(std::move(r), true);
+        }
         waitForRequest();
     }
 
-    // Runs on the connection's own thread when the server stops: a connection between requests or
-    // part-way through a request's head goes now; one whose request was read whole is answered first.
+    // From the shard's timer: ends the connection when its current wait has run out.
+    void checkDeadline(SteadyClock::time_point now) {
+        if (m_expiry > now || !m_socket.is_open()) return;
+        if (m_state == State::Head || m_state == State::Body)
+            spdlog::info("dropped a request from {} at its deadline ({})", m_peer,
+                         m_state == State::Head ? "head" : "body");
+        close();
+    }
+
+    // When the server stops: a connection between requests or part-way through a request's head goes
+    // now; one whose request was read whole is answered first.
     void stopSoft() {
-        if (m_state == State::Idle || m_state == State::Head) m_stream.socket().close();
+        if (m_state == State::Idle || m_state == State::Head) close();
     }
 
 private:
@@ -132,10 +157,9 @@ private:
 
     const HttpSettings& settings() const { return m_shared.settings; }
 
-    // The wait allowed for the next read: the read timeout, cut short by the request's deadline.
-    SteadyClock::duration readBudget() const {
-        return std::min<SteadyClock::duration>(settings().readTimeout, m_deadline - SteadyClock::now());
-    }
+    // The next read may wait the read timeout, cut short by the request's deadline.
+    void expectRead() { m_expiry = std::min(SteadyClock::now() + settings().readTimeout, m_deadline); }
+    void expectNothing() { m_expiry = SteadyClock::time_point::max(); }
 
     void waitForRequest() {
         m_parser.reset();
@@ -143,9 +167,9 @@ private:
         if (m_buffer.size() > 0) return beginRequest(); // pipelined: the next request is already here
         if (m_shared.stopping) return close();
         m_state = State::Idle;
-        m_stream.expires_after(settings().keepAliveTimeout);
+        m_expiry = SteadyClock::now() + settings().keepAliveTimeout;
         const auto room = std::min<std::size_t>(4096, m_buffer.max_size() - m_buffer.size());
-        m_stream.async_read_some(m_buffer.prepare(room),
+        m_socket.async_read_some(m_buffer.prepare(room),
                                  [self = shared_from_this()](error_code ec, std::size_t n) {
                                      if (ec) return self->close();
                                      self->m_buffer.commit(n);
@@ -165,10 +189,8 @@ private:
 
     void readHead() {
         if (m_parser->is_header_done()) return onHead();
-        const auto budget = readBudget();
-        if (budget <= SteadyClock::duration::zero()) return close();
-        m_stream.expires_after(budget);
-        http::async_read_some(m_stream, m_buffer, *m_parser,
+        expectRead();
+        http::async_read_some(m_socket, m_buffer, *m_parser,
                               [self = shared_from_this()](error_code ec, std::size_t) {
                                   if (ec) return self->readFailed(ec);
                                   self->readHead();
@@ -178,7 +200,7 @@ private:
     // A failed read: a bound or a malformed message gets its answer; a time-out or a peer that went
     // away just ends the connection.
     void readFailed(error_code ec) {
-        const bool headDone = m_parser && m_parser->is_header_done();
+        if (m_state == State::Closing) return;
         if (ec == http::error::header_limit || ec == http::error::buffer_overflow)
             return refuse(431,
                           "request head larger than " + std::to_string(settings().maxHeaderBytes) + " bytes");
@@ -187,14 +209,10 @@ private:
         if (ec.category() == make_error_code(http::error::end_of_stream).category() &&
             ec != http::error::end_of_stream && ec != http::error::partial_message)
             return refuse(400, std::string("malformed request: ") + ec.message());
-        if (ec == beast::error::timeout)
-            spdlog::info("dropped a request from {} at its deadline ({})", m_peer,
-                         headDone ? "body" : "head");
         close();
     }
 
     void refuse(int status, const std::string& reason) {
-        api::Client client{m_peer};
         std::string method, target;
         unsigned version = 11;
         if (m_parser && m_parser->is_header_done()) {
@@ -202,9 +220,8 @@ private:
             method.assign(head.method_string().data(), head.method_string().size());
             target.assign(head.target().data(), head.target().size());
             version = head.version();
-            client = m_client;
         }
-        send(api::Api::refusal(version, status, reason, client, method, target), true);
+        send(api::Api::refusal(version, status, reason, m_client, method, target), true);
     }
 
     // The client's address for this request: the peer's, or what a trusted proxy says it is.
@@ -221,20 +238,29 @@ private:
         return {m_peer};
     }
 
+    // Runs `work` on `pool` (or here when `here`) and hands its result to `then` on this thread. The
+    // shard keeps running meanwhile: the connection stays in its list, and the list keeps the sweep
+    // timer going.
+    template <class Work, class Then> void offload(bool here, asio::thread_pool& pool, Work work, Then then) {
+        if (here) return then(work());
+        expectNothing();
+        asio::post(pool, [self = shared_from_this(), work = std::move(work), then = std::move(then),
+                          home = m_shard.io.get_executor()]() mutable {
+            auto result = work();
+            asio::post(home, [self = std::move(self), result = std::move(result),
+                              then = std::move(then)]() mutable { then(std::move(result)); });
+        });
+    }
+
     void onHead() {
         m_state = State::Working;
         const auto& head = m_parser->get();
         m_client = clientOf(head);
-        if (!api::Api::needsStore(head)) return admitted(m_shared.api.admit(head, m_client, m_admission));
-        // A learner token is looked up in the store: not on this thread.
-        asio::post(m_shared.storePool, [self = shared_from_this(),
-                                        work = asio::make_work_guard(m_stream.get_executor())]() mutable {
-            auto refusal = self->admitSafely();
-            auto executor = work.get_executor();
-            asio::post(executor, [self = std::move(self), refusal = std::move(refusal)]() mutable {
-                self->admitted(std::move(refusal));
-            });
-        });
+        // A learner token is looked up in the store.
+        const bool here = !api::Api::needsStore(head) || m_shared.quickReads;
+        offload(
+            here, m_shared.storePool, [this] { return admitSafely(); },
+            [this](std::optional<api::Response> refusal) { admitted(std::move(refusal)); });
     }
 
     std::optional<api::Response> admitSafely() {
@@ -261,8 +287,8 @@ private:
         if (bodyPending() && expect != head.end() && head.version() >= 11 &&
             beast::iequals(expect->value(), "100-continue")) {
             static const std::string goOn = "HTTP/1.1 100 Continue\r\n\r\n";
-            m_stream.expires_after(settings().writeTimeout);
-            return asio::async_write(m_stream, asio::buffer(goOn),
+            m_expiry = SteadyClock::now() + settings().writeTimeout;
+            return asio::async_write(m_socket, asio::buffer(goOn),
                                      [self = shared_from_this()](error_code ec, std::size_t) {
                                          if (ec) return self->close();
                                          self->readBody();
@@ -273,33 +299,28 @@ private:
 
     void readBody() {
         if (m_parser->is_done()) return dispatch();
-        const auto budget = readBudget();
-        if (budget <= SteadyClock::duration::zero()) return close();
-        m_stream.expires_after(budget);
-        http::async_read_some(m_stream, m_buffer, *m_parser,
+        expectRead();
+        http::async_read_some(m_socket, m_buffer, *m_parser,
                               [self = shared_from_this()](error_code ec, std::size_t) {
                                   if (ec) return self->readFailed(ec);
                                   self->readBody();
                               });
     }
 
-    // The whole request is here: its work runs on a pool, the answer comes back to this thread.
+    // The whole request is here: its work runs on a pool (or here for a quick read), the answer is
+    // written from this thread.
     void dispatch() {
         m_state = State::Working;
         m_request = m_parser->release();
         m_parser.reset();
         const auto route = m_admission.route;
-        if (route == api::Route::Health || route == api::Route::NotFound)
-            return send(m_shared.api.handle(m_request, m_client, m_admission), false);
-        auto& pool = route == api::Route::Login ? m_shared.loginPool : m_shared.storePool;
-        asio::post(pool, [self = shared_from_this(),
-                          work = asio::make_work_guard(m_stream.get_executor())]() mutable {
-            auto response = self->handleSafely();
-            auto executor = work.get_executor();
-            asio::post(executor, [self = std::move(self), response = std::move(response)]() mutable {
-                self->send(std::move(response), false);
-            });
-        });
+        const bool here =
+            route == api::Route::Health || route == api::Route::NotFound ||
+            (m_shared.quickReads && (route == api::Route::Timestamp || route == api::Route::Read));
+        offload(
+            here, route == api::Route::Login ? m_shared.loginPool : m_shared.storePool,
+            [this] { return handleSafely(); },
+            [this](api::Response response) { send(std::move(response), false); });
     }
 
     api::Response handleSafely() {
@@ -314,26 +335,25 @@ private:
 
     // `unreadBody`: the request's body (or part of it) is still on the wire, so the connection closes.
     void send(api::Response response, bool unreadBody) {
-        const bool head =
-            m_parser ? m_parser->get().method() == http::verb::head : m_request.method() == http::verb::head;
-        const bool clientKeepsAlive = m_parser ? m_parser->get().keep_alive() : m_request.keep_alive();
+        const api::Request& request = m_parser ? m_parser->get() : m_request;
+        const bool head = request.method() == http::verb::head;
         ++m_served;
-        m_closeAfter = unreadBody || !clientKeepsAlive || m_served >= settings().keepAliveMaxRequests ||
+        m_closeAfter = unreadBody || !request.keep_alive() || m_served >= settings().keepAliveMaxRequests ||
                        m_shared.stopping || m_state == State::Head;
         m_lingerAfter = unreadBody || m_state == State::Head;
-        spdlog::debug("{} {} {}", m_client.address.empty() ? m_peer : m_client.address,
-                      std::string(m_parser ? m_parser->get().target() : m_request.target()),
-                      response.result_int());
+        if (spdlog::should_log(spdlog::level::debug))
+            spdlog::debug("{} {} {} {}", m_client.address, std::string(request.method_string()),
+                          printable(std::string(request.target())), response.result_int());
         response.keep_alive(!m_closeAfter);
         m_response = std::move(response);
         m_state = State::Writing;
-        m_stream.expires_after(settings().writeTimeout);
+        m_expiry = SteadyClock::now() + settings().writeTimeout;
         auto done = [self = shared_from_this()](error_code ec, std::size_t) { self->written(ec); };
         if (head) {
             m_headSerializer.emplace(*m_response);
-            http::async_write_header(m_stream, *m_headSerializer, std::move(done));
+            http::async_write_header(m_socket, *m_headSerializer, std::move(done));
         } else {
-            http::async_write(m_stream, *m_response, std::move(done));
+            http::async_write(m_socket, *m_response, std::move(done));
         }
     }
 
@@ -351,18 +371,16 @@ private:
     void closeGracefully(bool linger) {
         m_state = State::Closing;
         error_code ec;
-        m_stream.socket().shutdown(tcp::socket::shutdown_send, ec);
+        m_socket.shutdown(tcp::socket::shutdown_send, ec);
         if (!linger) return close();
         m_buffer.clear();
-        m_lingerUntil = SteadyClock::now() + lingerTime;
+        m_expiry = SteadyClock::now() + lingerTime;
         drain();
     }
 
     void drain() {
-        const auto left = m_lingerUntil - SteadyClock::now();
-        if (m_drained >= lingerBytes || left <= SteadyClock::duration::zero()) return close();
-        m_stream.expires_after(left);
-        m_stream.async_read_some(m_buffer.prepare(std::min<std::size_t>(4096, m_buffer.max_size())),
+        if (m_drained >= lingerBytes) return close();
+        m_socket.async_read_some(m_buffer.prepare(std::min<std::size_t>(4096, m_buffer.max_size())),
                                  [self = shared_from_this()](error_code ec, std::size_t n) {
                                      if (ec) return self->close();
                                      self->m_drained += n;
@@ -372,12 +390,15 @@ private:
 
     void close() {
         m_state = State::Closing;
+        expectNothing();
         error_code ec;
-        m_stream.socket().close(ec);
+        m_socket.close(ec);
     }
 
-    beast::tcp_stream m_stream;
+    tcp::socket m_socket;
     Shared& m_shared;
+    Shard& m_shard;
+    const bool m_refused;
     beast::flat_buffer m_buffer;
     std::optional<http::request_parser<http::string_body>> m_parser;
     api::Request m_request;
@@ -387,43 +408,35 @@ private:
     api::Client m_client;
     std::string m_peer;
     State m_state = State::Idle;
-    SteadyClock::time_point m_deadline{};
-    SteadyClock::time_point m_lingerUntil{};
+    SteadyClock::time_point m_deadline{}, m_expiry = SteadyClock::time_point::max();
     std::size_t m_served = 0, m_drained = 0;
     bool m_closeAfter = false, m_lingerAfter = false;
     bool m_registered = false;
-    std::list<std::weak_ptr<Connection>>::iterator m_registration;
+    std::list<Connection*>::iterator m_registration;
 };
 
-// Tells a connection past the cap so and closes it; holds nothing else.
-void refuseConnection(tcp::socket socket, Shared& shared) {
-    static const std::string answer = [] {
-        const std::string body = R"({"error":"too many connections; try again later"})";
-        return "HTTP/1.1 503 Service Unavailable\r\nContent-Type: application/json\r\nRetry-After: 1\r\n"
-               "Connection: close\r\nContent-Length: " +
-               std::to_string(body.size()) + "\r\n\r\n" + body;
-    }();
-    if (shared.refusing >= maxRefusing) return;
-    ++shared.refusing;
-    struct Refused : std::enable_shared_from_this<Refused> {
-        beast::tcp_stream stream;
-        Shared& shared;
-        char sink[1024];
-        Refused(tcp::socket s, Shared& sh) : stream(std::move(s)), shared(sh) {}
-        ~Refused() { --shared.refusing; }
-        void run() {
-            stream.expires_after(std::chrono::seconds(1));
-            asio::async_write(stream, asio::buffer(answer),
-                              [self = shared_from_this()](error_code ec, std::size_t) {
-                                  if (ec) return;
-                                  self->stream.socket().shutdown(tcp::socket::shutdown_send, ec);
-                                  self->stream.async_read_some(asio::buffer(self->sink),
-                                                               [self](error_code, std::size_t) {});
-                              });
+void Shard::sweep() {
+    if (stopping && connections.empty()) return io.stop();
+    sweeper.expires_after(tick);
+    sweeper.async_wait([this](error_code ec) {
+        if (ec) return;
+        const auto now = SteadyClock::now();
+        // A connection may end (and leave the list) while it is checked: step on first.
+        for (auto it = connections.begin(); it != connections.end();) {
+            auto* c = *it++;
+            c->checkDeadline(now);
+            if (stopping) c->stopSoft();
         }
-    };
-    auto refused = std::make_shared<Refused>(std::move(socket), shared);
-    refused->run();
+        sweep();
+    });
+}
+
+void Shard::stopConnections() {
+    stopping = true;
+    for (auto it = connections.begin(); it != connections.end();) {
+        auto* c = *it++;
+        c->stopSoft();
+    }
 }
 
 } // namespace
@@ -471,7 +484,7 @@ struct ResultsServer::Impl {
         : store(s), settings(std::move(hs)), clock(c ? std::move(c) : Clock(nowMs)),
           login(s, ls, clock, std::move(check)), api(s, settings, login, clock),
           storePool(settings.storeThreads), loginPool(std::clamp<std::size_t>(ls.parallelChecks, 1, 64)),
-          shared(settings, api, storePool, loginPool), shards(makeShards(settings)),
+          shared(settings, api, storePool, loginPool, s.quickReads()), shards(makeShards(settings)),
           acceptRetry(shards.front()->io) {}
 
     ~Impl() {
@@ -489,8 +502,8 @@ struct ResultsServer::Impl {
     }
 
     void accept() {
-        auto& target = shards[nextShard++ % shards.size()]->io;
-        acceptor->async_accept(target, [this](error_code ec, tcp::socket socket) {
+        auto& shard = *shards[nextShard++ % shards.size()];
+        acceptor->async_accept(shard.io, [this, &shard](error_code ec, tcp::socket socket) {
             if (ec == asio::error::operation_aborted || !acceptor->is_open()) return;
             if (ec) {
                 // Out of file descriptors or the like: try again shortly rather than spin.
@@ -501,13 +514,13 @@ struct ResultsServer::Impl {
                 });
                 return;
             }
-            if (shared.open >= settings.maxConnections) {
-                noteRefusedConnection();
-                refuseConnection(std::move(socket), shared);
-            } else {
-                auto connection = std::make_shared<Connection>(std::move(socket), shared);
-                // The socket belongs to another shard's io_context: start it there.
-                asio::post(connection->executor(), [connection] { connection->start(); });
+            const bool refused = shared.open >= settings.maxConnections;
+            if (refused) noteRefusedConnection();
+            // Past the cap a connection is told so, unless too many are being told already.
+            if (!refused || shared.refusing < maxRefusing) {
+                auto connection = std::make_shared<Connection>(std::move(socket), shared, shard, refused);
+                // The socket belongs to that shard's io_context: start it there.
+                asio::post(shard.io, [connection] { connection->start(); });
             }
             accept();
         });
@@ -533,14 +546,10 @@ struct ResultsServer::Impl {
             if (acceptor) acceptor->close(ec);
             acceptRetry.cancel();
         });
-        std::vector<std::shared_ptr<Connection>> open;
-        {
-            std::lock_guard registry(shared.registryMutex);
-            for (auto& weak : shared.registry)
-                if (auto c = weak.lock()) open.push_back(std::move(c));
+        for (auto& shard : shards) {
+            asio::post(shard->io, [s = shard.get()] { s->stopConnections(); });
+            shard->work.reset();
         }
-        for (auto& c : open) asio::post(c->executor(), [c] { c->stopSoft(); });
-        for (auto& shard : shards) shard->work.reset();
     }
 };
 
@@ -598,6 +607,7 @@ bool ResultsServer::run() {
         impl.accepting = true;
         impl.accept();
     });
+    for (auto& shard : impl.shards) asio::post(shard->io, [s = shard.get()] { s->sweep(); });
     std::vector<std::thread> threads;
     for (std::size_t i = 1; i < impl.shards.size(); ++i)
         threads.emplace_back([&, i] { runShard(*impl.shards[i]); });

@@ -126,6 +126,83 @@ TEST_P(HttpLimits, ClientsStalledMidRequestDoNotHoldUpOthers) {
     for (int fd : stalled) ::close(fd);
 }
 
+// The answers on one connection, read until the peer closes it or `wait` passes.
+std::string readUntilClosed(int fd, std::chrono::milliseconds wait) {
+    std::string got;
+    const auto until = std::chrono::steady_clock::now() + wait;
+    pollfd p{fd, POLLIN, 0};
+    while (std::chrono::steady_clock::now() < until) {
+        if (::poll(&p, 1, 20) <= 0) continue;
+        char buf[4096];
+        ssize_t n = ::recv(fd, buf, sizeof(buf), 0);
+        if (n <= 0) break;
+        got.append(buf, static_cast<std::size_t>(n));
+    }
+    return got;
+}
+
+std::size_t count(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+TEST_P(HttpLimits, PastTheConnectionCapTheNextIsAnswered503) {
+    auto settings = testHttpSettings();
+    settings.maxConnections = 4;
+    RunningServer srv(*store, settings);
+    const std::string health = "GET /results/health HTTP/1.1\r\nHost: x\r\n\r\n";
+    std::vector<int> held;
+    for (int i = 0; i < 4; ++i) {
+        int fd = connectLoopback(srv.port());
+        ASSERT_GE(fd, 0);
+        ::send(fd, health.data(), health.size(), MSG_NOSIGNAL);
+        char buf[256];
+        ASSERT_GT(::recv(fd, buf, sizeof(buf), 0), 0)
+            << "connection " << i << " within the cap was not served";
+        held.push_back(fd);
+    }
+    const auto refused = exchange(srv.port(), health, 10s);
+    EXPECT_EQ(statusOf(refused), 503) << refused;
+    EXPECT_NE(refused.find("too many connections"), std::string::npos) << refused;
+    EXPECT_NE(refused.find("Retry-After: 1"), std::string::npos) << refused;
+
+    // Once one closes there is room again.
+    ::close(held.back());
+    held.pop_back();
+    int status = 0;
+    for (auto until = std::chrono::steady_clock::now() + 10s;
+         status != 204 && std::chrono::steady_clock::now() < until;)
+        status =
+            statusOf(exchange(srv.port(), "GET /results/health HTTP/1.1\r\nConnection: close\r\n\r\n", 5s));
+    EXPECT_EQ(status, 204);
+    for (int fd : held) ::close(fd);
+}
+
+TEST_P(HttpLimits, KeepAliveEndsAfterItsRequestCountAndWhenIdle) {
+    auto settings = testHttpSettings();
+    settings.keepAliveMaxRequests = 3;
+    settings.keepAliveTimeout = 300ms; // the bound under test, so a short real one
+    RunningServer srv(*store, settings);
+    const std::string health = "GET /results/health HTTP/1.1\r\nHost: x\r\n\r\n";
+
+    int fd = connectLoopback(srv.port());
+    ASSERT_GE(fd, 0);
+    const std::string five = health + health + health + health + health; // pipelined
+    ::send(fd, five.data(), five.size(), MSG_NOSIGNAL);
+    const auto answers = readUntilClosed(fd, 10s);
+    ::close(fd);
+    EXPECT_EQ(count(answers, "HTTP/1.1 204"), 3u) << answers;
+    EXPECT_EQ(count(answers, "Connection: close"), 1u) << answers;
+
+    fd = connectLoopback(srv.port());
+    ASSERT_GE(fd, 0);
+    ::send(fd, health.data(), health.size(), MSG_NOSIGNAL);
+    const auto idle = readUntilClosed(fd, 10s); // closed by the server once idle for 300 ms
+    ::close(fd);
+    EXPECT_EQ(count(idle, "HTTP/1.1 204"), 1u) << idle;
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, HttpLimits, testing::Values(StoreKind::Sqlite, StoreKind::Postgres),
                          kindName);
 

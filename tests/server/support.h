@@ -52,6 +52,8 @@ public:
     // The [store] table of a settings file that reaches the same database.
     std::string storeToml() const;
     const TempDir& dir() const { return m_dir; }
+    // PostgreSQL: the URL of this test's schema (empty for SQLite).
+    const std::string& url() const { return m_url; }
 
 private:
     StoreKind m_kind;
