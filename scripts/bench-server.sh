@@ -134,12 +134,15 @@ end
 LUA
 echo
 echo "uploads (SQLite, synchronous=FULL), 8 connections, beside direct inserts with 8 threads on the same cores"
+echo "(the disk is shared: the store's rate is taken before and after the uploads, and their mean is the baseline)"
+insert() { on_server "$inserter" --dir "$work/$1" --count "$2" --threads "$3"; }
+before=$(insert insert-before 2000 8)
 on_client wrk -t4 -c8 -d"$duration" -s "$work/upload.lua" "http://127.0.0.1:$rport" >"$work/up.txt"
+after=$(insert insert-after 2000 8)
+single=$(insert insert-single 1000 1)
+printf '%s\n%s\n%s\n' "$before" "$after" "$single"
 u=$(rate "$work/up.txt")
 errors "$work/up.txt" | sed 's/^/  resultsd: /'
-line8=$(on_server "$inserter" --dir "$work/insert" --count 4000 --threads 8)
-line1=$(on_server "$inserter" --dir "$work/insert1" --count 2000 --threads 1)
-printf '%s\n%s\n' "$line8" "$line1"
-ins=$(awk '{print $(NF-1)}' <<<"$line8")
-ins1=$(awk '{print $(NF-1)}' <<<"$line1")
-printf 'uploads/s %.0f, store inserts/s %.0f (8 threads), %.0f (1 thread): ratio %.3f\n' "$u" "$ins" "$ins1" "$(echo "$u / $ins" | bc -l)"
+ins=$(printf '%s\n%s\n' "$before" "$after" | awk '{ s += $(NF-1) } END { print s / 2 }')
+printf 'uploads/s %.0f, store inserts/s %.0f (8 threads, mean of before and after): ratio %.3f\n' "$u" "$ins" \
+  "$(echo "$u / $ins" | bc -l)"
