@@ -133,6 +133,14 @@ void OfflineCloud::start(CloudRequest, CloudCallPtr call) {
     answered(std::move(call), {0, "no results server configured", {}, {}});
 }
 
+CloudSettings ScriptedCloud::testSettings() {
+    CloudSettings s;
+    s.server = "http://results.test";
+    s.testingServer = "http://testing.test";
+    s.accessKey = "test-key";
+    return s;
+}
+
 void ScriptedCloud::start(CloudRequest request, CloudCallPtr call) {
     requests.push_back(request);
     answered(std::move(call), answer ? answer(request) : CloudAnswer{0, "connection refused", {}, {}});

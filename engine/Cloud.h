@@ -183,9 +183,10 @@ private:
 // for tests. Without a handler every request gets no answer ("server down").
 class ScriptedCloud : public Cloud {
 public:
-    explicit ScriptedCloud(CloudSettings settings = {.server = "http://results.test",
-                                                     .accessKey = "test-key"})
-        : Cloud(std::move(settings)) {}
+    ScriptedCloud() : Cloud(testSettings()) {}
+    explicit ScriptedCloud(CloudSettings settings) : Cloud(std::move(settings)) {}
+    // Server "http://results.test", testing server "http://testing.test", key "test-key".
+    static CloudSettings testSettings();
     std::function<CloudAnswer(const CloudRequest&)> answer;
     std::vector<CloudRequest> requests;
 
