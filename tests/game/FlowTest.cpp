@@ -2,6 +2,7 @@
 #include "characters/audioManager.h"
 #include "common/Fixture.h"
 #include "engine/Reachability.h"
+#include "engine/SaveStore.h"
 #include "flow/endGame.h"
 #include "flow/exitToMenu.h"
 #include "flow/init.h"
@@ -207,10 +208,16 @@ TEST_F(FlowTest, EndGameStoresResultsOnlyForLoggedInLearnersAndOnlineGuests) {
     for (int state : {-1, 0, 1, 2}) {
         engine::resetRun();
         dataControl::connectionState = state;
+        dataControl::username = state == 1 ? "anna" : "guest";
+        world().createObject("DataControl").addComponent<dataControl>().projectPrefix = "demo";
+        dataControl::makeNewgame();
         world().createObject("End").addComponent<endGame>();
-        step();
+        step(3);
         EXPECT_TRUE(log().contains("gameController.endGame"));
-        EXPECT_EQ(log().hasLine("dataControl.saveResults"), state > 0) << state;
+        // The default cloud answers nothing, so what was stored is still on the device.
+        auto* store = world().service<SaveStore>();
+        EXPECT_EQ(store->fileNames(Shelf::Saves).size(), state == 1 ? 1u : 0u) << state;
+        EXPECT_EQ(store->fileNames(Shelf::Pending).size(), state == 2 ? 1u : 0u) << state;
     }
 }
 
