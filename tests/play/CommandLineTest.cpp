@@ -112,29 +112,35 @@ TEST(CommandLine, CheckListsEveryErrorAndExits65) {
 
 TEST(CommandLine, RunPrintsTheTranscriptAndWritesTheLog) {
     ScratchFolder dir;
-    dir.write("walk.input", "when log \"Scene: *Greet Roy*\" pointer \"Roy\"\nafter 0.5 click\n"
+    dir.write("walk.input", "when object \"Guest button\" button \"Guest button\"\n"
+                            "when log \"Scene: *Greet Roy*\" pointer \"Roy\"\nafter 0.5 click\n"
                             "when log \"Scene: *Say hello*\" quit\n");
-    auto r = play({sample, "--headless", "--seconds", "60", "--config", offline, "--input", dir.file("walk.input"),
-                   "--log", dir.file("play.log")});
+    auto r = play({sample, "--headless", "--seconds", "60", "--config", offline, "--input",
+                   dir.file("walk.input"), "--log", dir.file("play.log")});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, "[   0.000] scene: boot\n"
                      "[   0.017] scene: startup\n"
                      "[   1.033] scene: menu\n"
-                     "[   1.067] scene: Area1\n"
-                     "[   1.083] step: Welcome\n"
-                     "[   1.333] speech: Roy: roy-welcome\n"
-                     "[   4.333] step: Greet Roy\n"
-                     "[   4.333] hud: hint: Press on Roy to say hello\n"
-                     "[   4.867] hud: hint hidden\n"
-                     "[   5.150] step: Say hello\n");
+                     "[   2.050] menu: main panel\n"
+                     "[   2.067] menu: loading\n"
+                     "[   2.083] scene: Area1\n"
+                     "[   2.100] step: Welcome\n"
+                     "[   2.350] speech: Roy: roy-welcome\n"
+                     "[   5.350] step: Greet Roy\n"
+                     "[   5.350] hud: hint: Press on Roy to say hello\n"
+                     "[   5.883] hud: hint hidden\n"
+                     "[   6.167] step: Say hello\n");
     EXPECT_EQ(r.err, "");
     const std::string log = readFile(dir.file("play.log"));
     EXPECT_NE(log.find("info    Loaded scene Area1"), std::string::npos) << log;
-    EXPECT_NE(log.find("walk.input:2: done"), std::string::npos) << log;
+    EXPECT_NE(log.find("walk.input:3: done"), std::string::npos) << log;
 }
 
 TEST(CommandLine, SecondsLimitTheRun) {
-    auto r = play({sample, "--headless", "--seconds", "2", "--config", offline});
+    ScratchFolder dir;
+    dir.write("guest.input", "when object \"Guest button\" button \"Guest button\"\n");
+    auto r = play(
+        {sample, "--headless", "--seconds", "3", "--config", offline, "--input", dir.file("guest.input")});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.out.find("step: Welcome"), std::string::npos);
     EXPECT_EQ(r.out.find("step: Greet Roy"), std::string::npos);

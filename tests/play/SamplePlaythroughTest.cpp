@@ -79,6 +79,8 @@ TEST(SamplePlaythrough, ShowsEveryStepAndLineInOrder) {
         "scene: boot",
         "scene: startup",
         "scene: menu",
+        "menu: main panel",
+        "menu: loading",
         "scene: Area1",
         "step: Welcome",
         "speech: Roy: roy-welcome",
