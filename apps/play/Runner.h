@@ -2,7 +2,10 @@
 // The headless runner: plays an installed level from its first scene, stepping a fixed delta
 // as fast as it can, until the time is up, the program quits or the caller stops it. An input
 // script, when given, acts before each frame.
+#include "engine/Cloud.h"
+
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -20,6 +23,8 @@ struct RunOptions {
     double seconds = 0;         // simulated seconds; <= 0 runs until the program quits
     float delta = 1.0f / 60.0f; // seconds per frame
     std::string reachabilityUrl;
+    engine::CloudSettings results;                   // the results server, its access key and time-outs
+    std::filesystem::path saveFolder, pendingFolder; // empty: the user's XDG folders
     InputScript* script = nullptr;
     std::function<void(const engine::LogLine&)> onLog;               // every engine log line
     std::function<void(const engine::TranscriptLine&)> onTranscript; // what the learner sees and hears
