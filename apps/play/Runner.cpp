@@ -23,6 +23,7 @@ RunResult run(const engine::Level& level, const RunOptions& options) {
     world.services().install(std::make_unique<engine::FileSaveStore>(folders));
 
     level.install(world);
+    if (options.prepare) options.prepare(world);
     world.loadSceneNow(level.firstScene());
 
     RunResult result;

@@ -11,6 +11,7 @@
 
 namespace engine {
 class Level;
+class World;
 struct LogLine;
 struct TranscriptLine;
 } // namespace engine
@@ -26,6 +27,9 @@ struct RunOptions {
     engine::CloudSettings results;                   // the results server, its access key and time-outs
     std::filesystem::path saveFolder, pendingFolder; // empty: the user's XDG folders
     InputScript* script = nullptr;
+    // Called once the level is installed, before its first scene loads (tests add scenes and
+    // services here).
+    std::function<void(engine::World&)> prepare;
     std::function<void(const engine::LogLine&)> onLog;               // every engine log line
     std::function<void(const engine::TranscriptLine&)> onTranscript; // what the learner sees and hears
     const std::atomic<bool>* stop = nullptr;                         // set from a signal handler
