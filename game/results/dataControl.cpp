@@ -1,5 +1,10 @@
 #include "results/dataControl.h"
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include <algorithm>
+
 void dataControl::awake() {
     if (instance && instance.get() != this) {
         // A second copy (the first scene loaded again) gives way to the one that holds the state.
@@ -13,3 +18,23 @@ void dataControl::awake() {
 void dataControl::saveResults() { engine::log().info("dataControl.saveResults"); }
 
 void dataControl::makeNewgame() { saveData = Save{}; }
+
+void dataControl::addAnswer(const std::vector<std::int32_t>& answer, std::int32_t numOfAnswers) {
+    if (!saveData) {
+        engine::log().warningf("dataControl.addAnswer recorded nothing: there is no result record (the answer "
+                               "[{}] is lost). Fix: start the level with its level controller, which begins "
+                               "the record",
+                               fmt::join(answer, ", "));
+        return;
+    }
+    const bool right = getResult(answer, numOfAnswers);
+    saveData->answers.push_back(answer);
+    saveData->results.push_back(right);
+    const std::size_t n = saveData->answers.size();
+    engine::log().infof("> Saved question {}", n);
+    engine::log().infof("question {}: [{}] {}", n, fmt::join(answer, ", "), right ? "right" : "wrong");
+}
+
+bool dataControl::getResult(const std::vector<std::int32_t>& answers, std::int32_t num) {
+    return std::count_if(answers.begin(), answers.end(), [](std::int32_t a) { return a != 0; }) == num;
+}

@@ -40,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadLine{"UnknownCommand", "jump",
                 "test.input:3: unknown command \"jump\" (expected at, after, when, press, release, click, "
-                "pointer, key, type, button or quit)"},
+                "pointer, key, type, button, choose or quit)"},
         BadLine{"AtWithoutTime", "at soon press",
                 "test.input:3: at needs a time in seconds (a number, 0 or more)"},
         BadLine{"NegativeDelay", "after -1 press",

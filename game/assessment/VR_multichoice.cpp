@@ -1,0 +1,69 @@
+#include "assessment/VR_multichoice.h"
+
+#include "assessment/answerManager.h"
+#include "assessment/choices.h"
+#include "characters/audioManager.h"
+#include "engine/ui/Selectable.h"
+#include "results/gameData.h"
+#include "timeline/timeLineController.h"
+
+void VR_multichoice::describe(engine::ClassBuilder<VR_multichoice>& c) {
+    ENGINE_FIELDS(c, speaker, audioToPlay, correct);
+    ENGINE_MESSAGES(c, press);
+}
+
+void VR_multichoice::awake() { speakerObject = gameObject().world().find(speaker); }
+
+void VR_multichoice::start() {
+    engine::Object* group = gameObject().parent();
+    if (!group) return;
+    std::vector<std::string> labels;
+    for (engine::Object* o : group->children())
+        if (o->getComponent<VR_multichoice>()) {
+            if (labels.empty() && o != &gameObject()) return; // the first option lists them
+            labels.push_back(choices::label(*o));
+        }
+    choices::showOptions(labels);
+}
+
+void VR_multichoice::press() {
+    if (m_closed) {
+        engine::log().infof("VR_multichoice on {}: already answered; press ignored", gameObject().path());
+        return;
+    }
+    m_closed = true;
+    engine::Object* group = gameObject().parent();
+    const std::string label = choices::label(gameObject());
+    if (correct) {
+        if (group)
+            for (VR_multichoice* other : group->getComponentsInChildren<VR_multichoice>(engine::Inactive::Include))
+                other->m_closed = true;
+        audioManager::rightAnswer();
+        answerManager::shows("chose " + label + ": right");
+        startRoutine(end());
+    } else {
+        audioManager::wrongAnswer();
+        answerManager::shows("chose " + label + ": wrong");
+        if (engine::Object* s = speakerObject.get())
+            s->sendMessage("speak", audioToPlay);
+        else
+            engine::log().warningf("VR_multichoice on {}: no character \"{}\" to explain the wrong option. Fix: "
+                                   "set `speaker` to the name of an active character",
+                                   gameObject().path(), speaker);
+    }
+    if (auto* button = gameObject().getComponentInChildren<engine::ui::Button>(engine::Inactive::Include))
+        button->setInteractable(false);
+    engine::Object* recorder = group ? group->child(0) : nullptr;
+    if (recorder && recorder != &gameObject() && recorder->getComponent<gameData>())
+        recorder->sendMessage("getAnswer", engine::ObjectRef(&gameObject()));
+    else
+        engine::log().warningf("VR_multichoice on {}: no answer recorder records the press. Fix: put an object "
+                               "with a gameData first among the options",
+                               gameObject().path());
+}
+
+engine::Routine VR_multichoice::end() {
+    co_await engine::waitSeconds(0.5f);
+    timeLineController::moveNext();
+    if (engine::Object* group = gameObject().parent()) group->setActive(false);
+}

@@ -1,0 +1,66 @@
+#include "assessment/answerList.h"
+
+#include "assessment/answerManager.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/PanelAnimation.h"
+#include "hud/tools.h"
+
+void answerList::describe(engine::ClassBuilder<answerList>& c) { ENGINE_FIELDS(c, answer); }
+
+void answerList::awake() {
+    if (!instance) instance = this;
+}
+
+void answerList::start() { gameObject().setActive(false); }
+
+void answerList::addAnswer(const std::string& txt) {
+    answerList* l = instance.get();
+    if (!l) {
+        engine::log().warningf("answerList.addAnswer listed nothing: there is no answer list. Fix: give the HUD's "
+                               "answer list an answerList");
+        return;
+    }
+    engine::Object& list = l->gameObject();
+    list.setActive(true);
+    engine::Object* tmpl = l->answer.get();
+    if (!tmpl) {
+        engine::log().warningf("answerList on {} listed nothing: its row template `answer` is not set. Fix: "
+                               "give it the template of one row",
+                               list.path());
+        return;
+    }
+    engine::Object& row = list.world().instantiate(*tmpl, &list);
+    row.setActive(true);
+    tools::resetRectScale(&row);
+    engine::Object* animated = row.child(0);
+    engine::Object* holder = animated ? animated->child(0) : nullptr;
+    if (auto* text = holder ? holder->getComponent<engine::ui::Text>() : nullptr) text->text = txt;
+    if (animated) engine::ui::setVisible(*animated, true);
+    answerManager::shows("listed: " + txt);
+}
+
+void answerList::hideAnswers() {
+    answerList* l = instance.get();
+    if (l && l->gameObject().activeInHierarchy()) l->startRoutine(l->hide());
+}
+
+engine::Routine answerList::hide() {
+    co_await engine::waitSeconds(1.5f);
+    for (engine::Object* row : gameObject().children())
+        if (engine::Object* animated = row->child(0)) engine::ui::setVisible(*animated, false);
+    co_await engine::waitSeconds(0.5f);
+    answerManager::shows("list hidden");
+    gameObject().setActive(false);
+}
+
+void answerList::clearAnswers() {
+    answerList* l = instance.get();
+    if (!l) return;
+    bool any = false;
+    for (engine::Object* row : l->gameObject().children())
+        if (row != l->answer.get() && !row->isDestroying()) {
+            row->destroy();
+            any = true;
+        }
+    if (any) answerManager::shows("list cleared");
+}
