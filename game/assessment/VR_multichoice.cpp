@@ -36,7 +36,8 @@ void VR_multichoice::press() {
     const std::string label = choices::label(gameObject());
     if (correct) {
         if (group)
-            for (VR_multichoice* other : group->getComponentsInChildren<VR_multichoice>(engine::Inactive::Include))
+            for (VR_multichoice* other :
+                 group->getComponentsInChildren<VR_multichoice>(engine::Inactive::Include))
                 other->m_closed = true;
         audioManager::rightAnswer();
         answerManager::shows("chose " + label + ": right");
@@ -47,9 +48,10 @@ void VR_multichoice::press() {
         if (engine::Object* s = speakerObject.get())
             s->sendMessage("speak", audioToPlay);
         else
-            engine::log().warningf("VR_multichoice on {}: no character \"{}\" to explain the wrong option. Fix: "
-                                   "set `speaker` to the name of an active character",
-                                   gameObject().path(), speaker);
+            engine::log().warningf(
+                "VR_multichoice on {}: no character \"{}\" to explain the wrong option. Fix: "
+                "set `speaker` to the name of an active character",
+                gameObject().path(), speaker);
     }
     if (auto* button = gameObject().getComponentInChildren<engine::ui::Button>(engine::Inactive::Include))
         button->setInteractable(false);
@@ -57,13 +59,17 @@ void VR_multichoice::press() {
     if (recorder && recorder != &gameObject() && recorder->getComponent<gameData>())
         recorder->sendMessage("getAnswer", engine::ObjectRef(&gameObject()));
     else
-        engine::log().warningf("VR_multichoice on {}: no answer recorder records the press. Fix: put an object "
-                               "with a gameData first among the options",
-                               gameObject().path());
+        engine::log().warningf(
+            "VR_multichoice on {}: no answer recorder records the press. Fix: put an object "
+            "with a gameData first among the options",
+            gameObject().path());
 }
 
 engine::Routine VR_multichoice::end() {
     co_await engine::waitSeconds(0.5f);
+    // The options' line comes before the next step's.
+    engine::Object* group = gameObject().parent();
+    if (group) answerManager::shows("options hidden");
     timeLineController::moveNext();
-    if (engine::Object* group = gameObject().parent()) group->setActive(false);
+    if (group) group->setActive(false);
 }

@@ -12,7 +12,7 @@
 // Choices made here: each option takes one press, and once the correct option is pressed the
 // other options take none. A missing speaker or recorder is logged and skipped. Transcript
 // ("answer"): "options: ..." (the options' labels, from the first option), then "chose LABEL:
-// wrong" or "chose LABEL: right".
+// wrong" or "chose LABEL: right", and "options hidden" when the options go.
 #include "engine/Audio.h"
 #include "engine/Engine.h"
 
@@ -22,9 +22,9 @@ class VR_multichoice : public engine::Behaviour {
     ENGINE_BEHAVIOUR(VR_multichoice)
 public:
     // Authored.
-    std::string speaker;        // the character who explains a wrong option
+    std::string speaker;         // the character who explains a wrong option
     engine::ClipRef audioToPlay; // the explanation
-    bool correct = false;       // this is the right option
+    bool correct = false;        // this is the right option
 
     // Run time.
     engine::ObjectRef speakerObject;

@@ -13,9 +13,10 @@ void answerButton::pressed() {
     if (engine::Object* q = question.get())
         q->sendMessage("answerPressed", static_cast<int>(id));
     else
-        engine::log().warningf("answerButton on {} sent nothing: it has no question. Fix: set its `question` to "
-                               "the chat question's object",
-                               gameObject().path());
+        engine::log().warningf(
+            "answerButton on {} sent nothing: it has no question. Fix: set its `question` to "
+            "the chat question's object",
+            gameObject().path());
     if (auto* button = gameObject().getComponentInChildren<engine::ui::Button>(engine::Inactive::Include))
         button->setInteractable(false);
 }

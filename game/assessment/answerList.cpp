@@ -16,8 +16,9 @@ void answerList::start() { gameObject().setActive(false); }
 void answerList::addAnswer(const std::string& txt) {
     answerList* l = instance.get();
     if (!l) {
-        engine::log().warningf("answerList.addAnswer listed nothing: there is no answer list. Fix: give the HUD's "
-                               "answer list an answerList");
+        engine::log().warningf(
+            "answerList.addAnswer listed nothing: there is no answer list. Fix: give the HUD's "
+            "answer list an answerList");
         return;
     }
     engine::Object& list = l->gameObject();

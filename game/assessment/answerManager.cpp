@@ -14,9 +14,10 @@ namespace {
 answerManager* referee(const char* operation) {
     answerManager* m = answerManager::instance.get();
     if (!m)
-        engine::log().warningf("answerManager.{} refereed nothing: the level has no answer manager. Fix: give "
-                               "one object of the level an answerManager",
-                               operation);
+        engine::log().warningf(
+            "answerManager.{} refereed nothing: the level has no answer manager. Fix: give "
+            "one object of the level an answerManager",
+            operation);
     return m;
 }
 
@@ -28,6 +29,11 @@ void answerManager::describe(engine::ClassBuilder<answerManager>& c) { ENGINE_FI
 
 void answerManager::awake() {
     if (!instance) instance = this;
+}
+
+void answerManager::onDisable() {
+    m_failing = false;
+    failed = false;
 }
 
 void answerManager::shows(const std::string& line) { engine::world().transcript().add("answer", line); }

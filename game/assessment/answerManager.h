@@ -44,6 +44,8 @@ public:
 
     static void describe(engine::ClassBuilder<answerManager>& c);
     void awake() override;
+    // A failure sequence cut short (the manager's object deactivated) leaves nothing pending.
+    void onDisable() override;
 
     // The right-answer sound, then reset(goNext) on the instance.
     static void right(bool goNext);

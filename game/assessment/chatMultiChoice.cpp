@@ -6,19 +6,23 @@
 #include "phone/chatController.h"
 #include "timeline/timeLineController.h"
 
-void chatMultiChoice::describe(engine::ClassBuilder<chatMultiChoice>& c) { ENGINE_FIELDS(c, question, lockHomeButton); }
+void chatMultiChoice::describe(engine::ClassBuilder<chatMultiChoice>& c) {
+    ENGINE_FIELDS(c, question, lockHomeButton);
+}
 
 void chatMultiChoice::start() {
     if (engine::Object* tmpl = question.get()) {
-        engine::Object& q = gameObject().world().instantiate(*tmpl, chatController::conversation(chatController::currentId));
+        engine::Object& q =
+            gameObject().world().instantiate(*tmpl, chatController::conversation(chatController::currentId));
         q.setName("question");
         q.setActive(true);
         tools::resetRectScale(&q);
         go = &q;
     } else {
-        engine::log().warningf("chatMultiChoice on {} asks nothing: its `question` template is not set. Fix: give "
-                               "it the template holding the questionController",
-                               gameObject().path());
+        engine::log().warningf(
+            "chatMultiChoice on {} asks nothing: its `question` template is not set. Fix: give "
+            "it the template holding the questionController",
+            gameObject().path());
     }
     appManager::lockHomeButton = lockHomeButton;
     appManager::openApp(2);
@@ -32,7 +36,8 @@ void chatMultiChoice::update() {
     }
     m_done = true;
     if (m_failed)
-        engine::log().info("chatMultiChoice: the question failed; the answer manager moves on after the click");
+        engine::log().info(
+            "chatMultiChoice: the question failed; the answer manager moves on after the click");
     else
         timeLineController::moveNext();
 }

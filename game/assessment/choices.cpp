@@ -10,9 +10,11 @@ namespace choices {
 
 void paint(engine::Object* option, const glm::vec4& image, std::optional<glm::vec4> text) {
     if (!option) return;
-    if (auto* i = option->getComponentInChildren<engine::ui::Image>(engine::Inactive::Include)) i->color = image;
+    if (auto* i = option->getComponentInChildren<engine::ui::Image>(engine::Inactive::Include))
+        i->color = image;
     if (text)
-        if (auto* t = option->getComponentInChildren<engine::ui::Text>(engine::Inactive::Include)) t->color = *text;
+        if (auto* t = option->getComponentInChildren<engine::ui::Text>(engine::Inactive::Include))
+            t->color = *text;
 }
 
 std::string label(const engine::Object& option) {

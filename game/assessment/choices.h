@@ -4,7 +4,6 @@
 #include "engine/Engine.h"
 
 #include <glm/vec4.hpp>
-
 #include <optional>
 #include <string>
 #include <vector>

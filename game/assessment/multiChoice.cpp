@@ -12,8 +12,8 @@
 #include <algorithm>
 
 void multiChoice::describe(engine::ClassBuilder<multiChoice>& c) {
-    ENGINE_FIELDS(c, question, answers, useImagesInsteadOfAnswers, rightAnswers, failedMessage, hidePhone, hint,
-                  hintText);
+    ENGINE_FIELDS(c, question, answers, useImagesInsteadOfAnswers, rightAnswers, failedMessage, hidePhone,
+                  hint, hintText);
     ENGINE_MESSAGES(c, pressed);
 }
 
@@ -43,8 +43,8 @@ void multiChoice::start() {
         engine::Object& button = answersButtons[i]->gameObject();
         if (!useImagesInsteadOfAnswers) {
             if (i >= answers.size()) {
-                engine::log().warningf("multiChoice on {}: button {} ({}) has no answer text", gameObject().path(),
-                                       i, button.name());
+                engine::log().warningf("multiChoice on {}: button {} ({}) has no answer text",
+                                       gameObject().path(), i, button.name());
             } else if (auto* text = button.getComponentInChildren<engine::ui::Text>()) {
                 text->text = answers[i];
             }
@@ -92,7 +92,8 @@ void multiChoice::checkAnswer(std::int32_t answer) {
             choices::paint(button, choices::blue,
                            useImagesInsteadOfAnswers ? std::nullopt : std::optional(choices::white));
         else
-            engine::log().warningf("multiChoice on {}: right answer {} has no button", gameObject().path(), answer);
+            engine::log().warningf("multiChoice on {}: right answer {} has no button", gameObject().path(),
+                                   answer);
         answerManager::shows("chose " + labelOf(answer) + ": right");
         if (rightCount == static_cast<std::int32_t>(rightAnswers.size())) {
             m_over = true;
@@ -110,10 +111,16 @@ void multiChoice::checkAnswer(std::int32_t answer) {
 engine::Routine multiChoice::failure() {
     audioManager::wrongAnswer();
     co_await engine::waitSeconds(1);
-    if (engine::Object* panel = gameObject().parent()) panel->setActive(false);
+    if (engine::Object* panel = gameObject().parent()) {
+        answerManager::shows("options hidden");
+        panel->setActive(false);
+    }
 }
 
 void multiChoice::next() {
+    // The panel's line comes before the next step's.
+    engine::Object* panel = gameObject().parent();
+    if (panel) answerManager::shows("options hidden");
     answerManager::right(true);
-    if (engine::Object* panel = gameObject().parent()) panel->setActive(false);
+    if (panel) panel->setActive(false);
 }

@@ -21,7 +21,8 @@
 // Choices made here: once passed or failed the question takes no more presses. A press with
 // nothing selected, more buttons than answers and a right index without a button are logged
 // and skipped. Transcript ("answer"): "options: ..." when it starts, "chose TEXT: right" (for a
-// picture button its object's name), and the answer manager's verdict lines.
+// picture button its object's name), the answer manager's verdict lines, and "options hidden"
+// when the panel goes.
 #include "engine/Engine.h"
 #include "engine/ui/Selectable.h"
 

@@ -33,8 +33,8 @@ void questionController::start() {
     hasHint = gameObject().getComponent<showHint>() != nullptr;
 
     engine::Object* lists = uiController::chatList.get();
-    engine::Object* list = lists ? lists->child(static_cast<std::size_t>(std::max(chatController::currentId, 0)))
-                                 : nullptr;
+    engine::Object* list =
+        lists ? lists->child(static_cast<std::size_t>(std::max(chatController::currentId, 0))) : nullptr;
     if (list)
         gameObject().setParent(list, engine::WorldPosition::Reset);
     else
@@ -42,9 +42,10 @@ void questionController::start() {
     buttons.clear();
     engine::Object* reply = answerBox.get();
     if (!reply && !answers.empty())
-        engine::log().warningf("questionController on {} offers no replies: `answerBox` is not set. Fix: give it "
-                               "the template of one reply",
-                               gameObject().path());
+        engine::log().warningf(
+            "questionController on {} offers no replies: `answerBox` is not set. Fix: give it "
+            "the template of one reply",
+            gameObject().path());
     for (std::size_t i = 0; reply && i < answers.size(); ++i) {
         engine::Object* b = place(*reply, list);
         buttons.emplace_back(b);
@@ -111,11 +112,13 @@ engine::Routine questionController::removal() {
     audioManager::pop();
     for (auto& b : buttons)
         if (engine::Object* o = b.get()) o->destroy();
+    answerManager::shows("options hidden");
     chatController* chat = uiController::chatControl.get();
     if (!chat)
-        engine::log().warningf("questionController on {} posts nothing: the HUD has no chat controller. Fix: set "
-                               "uiController.ChatController to the chat's object",
-                               gameObject().path());
+        engine::log().warningf(
+            "questionController on {} posts nothing: the HUD has no chat controller. Fix: set "
+            "uiController.ChatController to the chat's object",
+            gameObject().path());
     if (chat) chat->addMessage(chatController::currentId, question);
     for (std::int32_t r : rightAnswers) {
         if (chat && r >= 0 && r < static_cast<std::int32_t>(answers.size()))

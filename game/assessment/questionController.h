@@ -21,8 +21,8 @@
 //
 // Choices made here: finished runs once, and once passed or failed the question takes no more
 // replies. `failedQuestion` tells the step that the answer manager, not the step, moves on.
-// Transcript ("answer"): "question: TEXT", "options: ...", "chose TEXT: right" and the answer
-// manager's verdict lines; the posts go to "chat".
+// Transcript ("answer"): "question: TEXT", "options: ...", "chose TEXT: right", the answer
+// manager's verdict lines and "options hidden" when the replies go; the posts go to "chat".
 #include "engine/Engine.h"
 
 #include <cstdint>

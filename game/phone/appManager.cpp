@@ -39,15 +39,17 @@ void appManager::openApp(std::int32_t app) {
         return;
     }
     if (!shell) {
-        engine::log().warningf("appManager.openApp({}) opened nothing: there is no phone. Fix: give the HUD's "
-                               "phone object an appManager",
-                               app);
+        engine::log().warningf(
+            "appManager.openApp({}) opened nothing: there is no phone. Fix: give the HUD's "
+            "phone object an appManager",
+            app);
         return;
     }
     if (!known)
-        engine::log().warningf("appManager.openApp({}) has no panel to show. Fix: list the application's panel "
-                               "at index {} of appManager.appsList",
-                               app, app);
+        engine::log().warningf(
+            "appManager.openApp({}) has no panel to show. Fix: list the application's panel "
+            "at index {} of appManager.appsList",
+            app, app);
     if (app >= 2) {
         uiController::UIopen = true;
         appOpen = true;

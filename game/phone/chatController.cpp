@@ -14,9 +14,9 @@ void chatController::awake() {
 }
 
 engine::Object* chatController::conversation(std::int32_t id) {
-    engine::Object* list =
-        id >= 0 && id < static_cast<std::int32_t>(chatList.size()) ? chatList[static_cast<std::size_t>(id)].get()
-                                                                     : nullptr;
+    engine::Object* list = id >= 0 && id < static_cast<std::int32_t>(chatList.size())
+                               ? chatList[static_cast<std::size_t>(id)].get()
+                               : nullptr;
     if (!list)
         engine::log().warningf("the chat has no conversation {}. Fix: give chatController.chatStack one "
                                "conversation list per contact",
@@ -26,7 +26,8 @@ engine::Object* chatController::conversation(std::int32_t id) {
 
 namespace {
 // A copy of `tmpl` named `name`, active, at the end of `list`, at its own local placement.
-engine::Object* post(const engine::ObjectRef& tmpl, engine::Object* list, const char* name, const char* field) {
+engine::Object* post(const engine::ObjectRef& tmpl, engine::Object* list, const char* name,
+                     const char* field) {
     engine::Object* original = tmpl.get();
     if (!original) {
         engine::log().warningf("the chat posted nothing: chatController.{} is not set. Fix: give it the "

@@ -1,9 +1,8 @@
 #include "results/dataControl.h"
 
+#include <algorithm>
 #include <fmt/format.h>
 #include <fmt/ranges.h>
-
-#include <algorithm>
 
 void dataControl::awake() {
     if (instance && instance.get() != this) {
@@ -21,10 +20,11 @@ void dataControl::makeNewgame() { saveData = Save{}; }
 
 void dataControl::addAnswer(const std::vector<std::int32_t>& answer, std::int32_t numOfAnswers) {
     if (!saveData) {
-        engine::log().warningf("dataControl.addAnswer recorded nothing: there is no result record (the answer "
-                               "[{}] is lost). Fix: start the level with its level controller, which begins "
-                               "the record",
-                               fmt::join(answer, ", "));
+        engine::log().warningf(
+            "dataControl.addAnswer recorded nothing: there is no result record (the answer "
+            "[{}] is lost). Fix: start the level with its level controller, which begins "
+            "the record",
+            fmt::join(answer, ", "));
         return;
     }
     const bool right = getResult(answer, numOfAnswers);

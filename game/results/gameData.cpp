@@ -14,9 +14,10 @@ void gameData::getAnswer(engine::ObjectRef go) {
     engine::Object* option = go.get();
     engine::Object* group = gameObject().parent();
     if (!option || !group) {
-        engine::log().warningf("gameData.getAnswer on {} recorded nothing: {}. Fix: put the recorder first in "
-                               "the group of options, which send it their own object",
-                               gameObject().path(), option ? "it has no group of options" : "no option was given");
+        engine::log().warningf(
+            "gameData.getAnswer on {} recorded nothing: {}. Fix: put the recorder first in "
+            "the group of options, which send it their own object",
+            gameObject().path(), option ? "it has no group of options" : "no option was given");
         return;
     }
     if (!m_made) {

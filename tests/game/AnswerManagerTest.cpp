@@ -58,7 +58,8 @@ TEST_F(Referee, FailureShowsTheMessageThenTakesAClickAndMovesOnceOneAndAHalfSeco
     play({{1, wrong()}, {2.5, press()}, {3.5, press()}, {3.8, press()}}, 7);
     EXPECT_TRUE(near(saidAt("hud", "message: Mop was the right answer."), 2));
     EXPECT_TRUE(near(saidAt("answer", "waiting for a click"), 3));
-    EXPECT_TRUE(near(saidAt("hud", "caption hidden"), 3)) << "the question is reset when the click wait starts";
+    EXPECT_TRUE(near(saidAt("hud", "caption hidden"), 3))
+        << "the question is reset when the click wait starts";
     EXPECT_TRUE(near(saidAt("hud", "message hidden"), 3.5)) << "the press at 2.5 s came too early";
     EXPECT_TRUE(near(shownAt("After"), 5));
     EXPECT_EQ(shownAt("Later"), -1) << "one advance";
@@ -130,11 +131,11 @@ TEST_F(Referee, OneFailureAtATimeAndARightAnswerMeanwhileNeverMoves) {
     bool again = false;
     play({{1, wrong()},
           {1.2, [&] { again = answerManager::wrong(false, "Broom"); }},
-          {1.5, right(true)},  // before the click wait
-          {2.5, right(true)},  // while the message shows
-          {3.2, right(true)},  // while the click is awaited
+          {1.5, right(true)}, // before the click wait
+          {2.5, right(true)}, // while the message shows
+          {3.2, right(true)}, // while the click is awaited
           {3.5, press()},
-          {4, right(true)}},   // between the click and its advance
+          {4, right(true)}}, // between the click and its advance
          8);
     EXPECT_TRUE(again) << "the question has failed";
     EXPECT_EQ(count("answer", "failed"), 1);
@@ -194,8 +195,8 @@ TEST_F(Referee, TheAnswerListHidesItselfShowsRowsAndHidesOnlyWhenShown) {
     answerList::clearAnswers();
     step();
     EXPECT_EQ(list->childCount(), 0u);
-    EXPECT_EQ(transcript("answer"), (std::vector<std::string>{"listed: Bucket", "listed: Mop", "list hidden",
-                                                              "list cleared"}));
+    EXPECT_EQ(transcript("answer"),
+              (std::vector<std::string>{"listed: Bucket", "listed: Mop", "list hidden", "list cleared"}));
 }
 
 // --- the chat reply button ---------------------------------------------------------------------

@@ -45,7 +45,8 @@ TEST_F(Choice, PanelWritesItsAnswersAndTheFailureMessage) {
         EXPECT_TRUE(gameController::PlayingGame());
         EXPECT_TRUE(said("hud", "caption: Which ones?"));
         EXPECT_TRUE(said("hud", "hint: Think of the floor"));
-        EXPECT_TRUE(said("answer", c.pictures ? "options: A, B, C, D" : "options: Bucket, Mop, Broom, Sponge"));
+        EXPECT_TRUE(
+            said("answer", c.pictures ? "options: A, B, C, D" : "options: Bucket, Mop, Broom, Sponge"));
     }
 }
 
@@ -69,8 +70,10 @@ TEST_F(Choice, PanelPassesOnItsLastRightPressHalfASecondLaterEvenOneButtonTwice)
         EXPECT_FALSE(panelObject && panelObject->activeSelf()) << "the panel goes with next";
         EXPECT_EQ(sounds->times("right").size(), 1u);
         EXPECT_TRUE(sounds->times("wrong").empty()) << "presses after the pass change nothing";
-        EXPECT_EQ(transcript("answer").back(),
-                  std::string("chose ") + (c.second[0] == 'B' ? "Mop" : "Sponge") + ": right");
+        const std::string second = c.second[0] == 'B' ? "Mop" : "Sponge";
+        EXPECT_EQ(transcript("answer"),
+                  (std::vector<std::string>{"options: Bucket, Mop, Broom, Sponge", "chose Mop: right",
+                                            "chose " + second + ": right", "options hidden"}));
     }
 }
 
@@ -97,15 +100,16 @@ TEST_F(Choice, PanelFailsOnItsLastChanceAndTakesNoMorePresses) {
     EXPECT_EQ(shownAt("Later"), -1);
     EXPECT_EQ(transcript("answer"),
               (std::vector<std::string>{"options: Bucket, Mop, Broom, Sponge", "chose Bucket: wrong (1 of 3)",
-                                        "chose Broom: wrong (2 of 3)", "chose Bucket: wrong (3 of 3)", "failed",
-                                        "waiting for a click"}));
+                                        "chose Broom: wrong (2 of 3)", "chose Bucket: wrong (3 of 3)",
+                                        "failed", "options hidden", "waiting for a click"}));
 }
 
 TEST_F(Choice, PanelSkipsAndLogsWhatItLacks) {
     // Three answers but four buttons; right answer 5 has no button; a press with nothing selected.
-    timeline({{"Quiz", panel({"Bucket", "Mop", "Broom"}, {1, 5}, [](multiChoice& q) {
-                   question_level::button(q.gameObject(), "Extra", &q.gameObject(), "pressed");
-               })},
+    timeline({{"Quiz", panel({"Bucket", "Mop", "Broom"}, {1, 5},
+                             [](multiChoice& q) {
+                                 question_level::button(q.gameObject(), "Extra", &q.gameObject(), "pressed");
+                             })},
               {"After", {}}});
     step();
     EXPECT_EQ(answerManager::failedMessage, "Mop,  was the right answer.");
@@ -165,7 +169,8 @@ TEST_F(Choice, ChatFailurePostsTheRightRepliesAndMovesOnceAtTheClick) {
     EXPECT_TRUE(near(saidAt("chat", "Roy: What do we use on the floor?"), 3));
     EXPECT_TRUE(near(saidAt("chat", "you: Mop"), 3));
     auto chatLines = transcript("chat");
-    EXPECT_EQ(chatLines, (std::vector<std::string>{"Roy: What do we use on the floor?", "you: Mop", "you: Mop"}));
+    EXPECT_EQ(chatLines,
+              (std::vector<std::string>{"Roy: What do we use on the floor?", "you: Mop", "you: Mop"}));
     EXPECT_FALSE(said("hud", "message: Correct answer:\nMop\nMop\n")) << "not while the chat shows";
     EXPECT_TRUE(near(saidAt("answer", "waiting for a click"), 3));
     EXPECT_EQ(shownAt("After"), -1) << "the question went at 3.5 s, but the step waits for the click";
@@ -173,9 +178,10 @@ TEST_F(Choice, ChatFailurePostsTheRightRepliesAndMovesOnceAtTheClick) {
     EXPECT_TRUE(near(shownAt("After"), 5.5));
     EXPECT_EQ(shownAt("Later"), -1) << "one advance";
     EXPECT_EQ(transcript("answer"),
-              (std::vector<std::string>{"question: What do we use on the floor?", "options: Bucket, Mop, Broom, Sponge",
-                                        "chose Bucket: wrong (1 of 3)", "chose Broom: wrong (2 of 3)",
-                                        "chose Sponge: wrong (3 of 3)", "failed", "waiting for a click"}));
+              (std::vector<std::string>{"question: What do we use on the floor?",
+                                        "options: Bucket, Mop, Broom, Sponge", "chose Bucket: wrong (1 of 3)",
+                                        "chose Broom: wrong (2 of 3)", "chose Sponge: wrong (3 of 3)",
+                                        "failed", "waiting for a click", "options hidden"}));
 }
 
 TEST_F(Choice, ChatFinishesOnceWhenTheFailingReplyAlsoCompletesTheCount) {
@@ -232,7 +238,8 @@ TEST_F(Choice, WorldQuestionMovesHalfASecondAfterTheRightOptionAndIgnoresTheRest
     EXPECT_TRUE(sounds->times("wrong").empty()) << "the other option changed nothing";
     EXPECT_TRUE(transcript("speech").empty());
     EXPECT_EQ(dataControl::saveData->answers, (std::vector<std::vector<std::int32_t>>{{1, 0, 0}}));
-    EXPECT_EQ(transcript("answer"), (std::vector<std::string>{"options: Bucket, Mop, Broom", "chose Bucket: right"}));
+    EXPECT_EQ(transcript("answer"), (std::vector<std::string>{"options: Bucket, Mop, Broom",
+                                                              "chose Bucket: right", "options hidden"}));
     EXPECT_FALSE(options && options->activeInHierarchy());
 }
 

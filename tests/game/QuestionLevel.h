@@ -8,8 +8,8 @@
 #include "assessment/answerButton.h"
 #include "assessment/answerList.h"
 #include "assessment/answerManager.h"
-#include "assessment/choices.h"
 #include "assessment/chatMultiChoice.h"
+#include "assessment/choices.h"
 #include "assessment/multiChoice.h"
 #include "assessment/questionController.h"
 #include "engine/ui/Ui.h"
@@ -97,7 +97,8 @@ protected:
     }
 
     // A panel question step: "Quiz" / "Panel" / "Answers" (multiChoice) / one button per answer.
-    static std::function<void(Object&)> panel(std::vector<std::string> answers, std::vector<std::int32_t> right,
+    static std::function<void(Object&)> panel(std::vector<std::string> answers,
+                                              std::vector<std::int32_t> right,
                                               std::function<void(multiChoice&)> more = {}) {
         return [answers, right, more](Object& step) {
             auto& w = engine::world();
