@@ -30,9 +30,7 @@ void answerList::addAnswer(const std::string& txt) {
                                list.path());
         return;
     }
-    engine::Object& row = list.world().instantiate(*tmpl, &list);
-    row.setActive(true);
-    tools::resetRectScale(&row);
+    engine::Object& row = tools::placeCopy(*tmpl, &list);
     engine::Object* animated = row.child(0);
     engine::Object* holder = animated ? animated->child(0) : nullptr;
     if (auto* text = holder ? holder->getComponent<engine::ui::Text>() : nullptr) text->text = txt;

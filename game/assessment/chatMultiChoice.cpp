@@ -12,11 +12,8 @@ void chatMultiChoice::describe(engine::ClassBuilder<chatMultiChoice>& c) {
 
 void chatMultiChoice::start() {
     if (engine::Object* tmpl = question.get()) {
-        engine::Object& q =
-            gameObject().world().instantiate(*tmpl, chatController::conversation(chatController::currentId));
+        engine::Object& q = tools::placeCopy(*tmpl, chatController::conversation(chatController::currentId));
         q.setName("question");
-        q.setActive(true);
-        tools::resetRectScale(&q);
         go = &q;
     } else {
         engine::log().warningf(

@@ -17,16 +17,6 @@ void questionController::describe(engine::ClassBuilder<questionController>& c) {
     ENGINE_MESSAGES(c, answerPressed);
 }
 
-namespace {
-// A copy of `tmpl`, active, at the end of `list`, at its own local placement.
-engine::Object* place(engine::Object& tmpl, engine::Object* list) {
-    engine::Object& copy = engine::world().instantiate(tmpl, list);
-    copy.setActive(true);
-    tools::resetRectScale(&copy);
-    return &copy;
-}
-} // namespace
-
 void questionController::start() {
     if (engine::Object* box = questionBox.get()) box->sendMessage("addMessage", question);
     answerManager::shows("question: " + question);
@@ -47,7 +37,7 @@ void questionController::start() {
             "the template of one reply",
             gameObject().path());
     for (std::size_t i = 0; reply && i < answers.size(); ++i) {
-        engine::Object* b = place(*reply, list);
+        engine::Object* b = &tools::placeCopy(*reply, list);
         buttons.emplace_back(b);
         b->sendMessage("addMessage", answers[i]);
         if (auto* a = b->getComponent<answerButton>()) {
@@ -55,7 +45,7 @@ void questionController::start() {
             a->id = static_cast<std::int32_t>(i);
         }
     }
-    if (engine::Object* gap = spacer.get()) place(*gap, list)->setName("spacer");
+    if (engine::Object* gap = spacer.get()) tools::placeCopy(*gap, list).setName("spacer");
     gameController::PlayingGame(true);
 
     std::string message = "Correct answer:\n";

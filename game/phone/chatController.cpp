@@ -35,10 +35,8 @@ engine::Object* post(const engine::ObjectRef& tmpl, engine::Object* list, const 
                                field, name);
         return nullptr;
     }
-    engine::Object& copy = engine::world().instantiate(*original, list);
+    engine::Object& copy = tools::placeCopy(*original, list);
     copy.setName(name);
-    copy.setActive(true);
-    tools::resetRectScale(&copy);
     return &copy;
 }
 
