@@ -137,6 +137,8 @@ public:
     Services& services() { return m_services; }
     enum class Phase { Idle, Input, Start, Update, Timed, LateUpdate, EndOfFrame, Destroy };
     Phase phase() const { return m_phase; }
+    // How log lines name a phase ("update", "between frames").
+    static const char* phaseName(Phase phase);
     // The frame that work scheduled now counts as issued in: between frames (tests, program
     // start) that is the frame just ended, so the work may run in the next one.
     long issuingFrame() const { return m_phase == Phase::Idle ? m_clock.frameCount() - 1 : m_clock.frameCount(); }
@@ -145,7 +147,9 @@ public:
     void addScene(std::string name, std::function<void(World&)> build);
     bool hasScene(std::string_view name) const;
     const std::vector<std::string>& sceneOrder() const { return m_sceneOrder; }
-    // Loads now, without waiting for the end of a frame (program start, tests).
+    // Loads now, without waiting for the end of a frame (program start, tests). Called inside a
+    // frame (phase() is not Idle) it logs a warning and loads at the end of the frame, as
+    // loadScene does. False (logged) when the level has no scene of that name.
     bool loadSceneNow(const std::string& name, LoadMode mode = LoadMode::Single);
     // Replaces (or adds to) the loaded scenes at the end of the current frame.
     void loadScene(const std::string& name, LoadMode mode = LoadMode::Single);
@@ -206,6 +210,7 @@ private:
     void runDestructions();
     void destroyNow(Object& object);
     void runSceneLoads();
+    bool loadNow(const std::string& name, LoadMode mode);
     void performLoad(const std::string& name, LoadMode mode);
     void index(Object& o);
     void unindex(Object& o);
