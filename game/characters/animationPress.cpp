@@ -3,7 +3,7 @@
 ENGINE_REGISTER(animationPress)
 
 void animationPress::describe(engine::ClassBuilder<animationPress>& c) {
-    c.field("objectToAnimate", &animationPress::objectToAnimate)
+    c.field("objectToAnimate", &animationPress::objectToAnimate, {.meaning = engine::FieldMeaning::ObjectName})
         .field("animation", &animationPress::animation)
         .field("loop", &animationPress::loop);
 }

@@ -6,7 +6,7 @@ ENGINE_REGISTER(animationTrigger)
 
 void animationTrigger::describe(engine::ClassBuilder<animationTrigger>& c) {
     c.field("animateOnStart", &animationTrigger::animateOnStart)
-        .field("objectToAnimate", &animationTrigger::objectToAnimate)
+        .field("objectToAnimate", &animationTrigger::objectToAnimate, {.meaning = engine::FieldMeaning::ObjectName})
         .field("actionAnimation", &animationTrigger::actionAnimation)
         .field("revertToIdleOnLeave", &animationTrigger::revertToIdleOnLeave)
         .field("idleAnimation", &animationTrigger::idleAnimation)

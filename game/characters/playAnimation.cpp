@@ -7,7 +7,7 @@ constexpr glm::vec3 up{0, 1, 0};
 }
 
 void playAnimation::describe(engine::ClassBuilder<playAnimation>& c) {
-    c.field("objectToAnimate", &playAnimation::objectToAnimate)
+    c.field("objectToAnimate", &playAnimation::objectToAnimate, {.meaning = engine::FieldMeaning::ObjectName})
         .field("animationName", &playAnimation::animationName)
         .field("positionOffset", &playAnimation::positionOffset)
         .field("angleOffset", &playAnimation::angleOffset);

@@ -13,7 +13,7 @@ engine::StaticReset reset([] {
 } // namespace
 
 void speechScript::describe(engine::ClassBuilder<speechScript>& c) {
-    c.field("characterSpeaking", &speechScript::characterSpeaking)
+    c.field("characterSpeaking", &speechScript::characterSpeaking, {.meaning = engine::FieldMeaning::ObjectName})
         .field("speech", &speechScript::speech)
         .field("waitForSpeech", &speechScript::waitForSpeech)
         .field("continueAfterSpeech", &speechScript::continueAfterSpeech)

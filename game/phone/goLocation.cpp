@@ -19,7 +19,7 @@ glm::vec3 playerPosition() {
 
 void goLocation::describe(engine::ClassBuilder<goLocation>& c) {
     c.field("destinationNumber", &goLocation::destinationNumber)
-        .field("itemName", &goLocation::itemName)
+        .field("itemName", &goLocation::itemName, {.meaning = engine::FieldMeaning::ObjectName})
         .field("lockMapToLocation", &goLocation::lockMapToLocation)
         .field("nextScene", &goLocation::nextScene)
         .field("lookAtObject", &goLocation::lookAtObject);

@@ -7,8 +7,8 @@ engine::StaticReset reset([] { VR_movePlayer::OnVrRotate.clear(); });
 } // namespace
 
 void VR_movePlayer::describe(engine::ClassBuilder<VR_movePlayer>& c) {
-    c.field("newPosition", &VR_movePlayer::newPosition)
-        .field("lookAtObject", &VR_movePlayer::lookAtObject)
+    c.field("newPosition", &VR_movePlayer::newPosition, {.meaning = engine::FieldMeaning::ObjectName})
+        .field("lookAtObject", &VR_movePlayer::lookAtObject, {.meaning = engine::FieldMeaning::ObjectName})
         .field("heightOffset", &VR_movePlayer::heightOffset)
         .field("targetVerticalMod", &VR_movePlayer::targetVerticalMod);
 }

@@ -31,13 +31,13 @@ void setArrow(bool on) {
 } // namespace
 
 void highlightable::describe(engine::ClassBuilder<highlightable>& c) {
-    c.field("objectToHighlight", &highlightable::objectToHighlight)
+    c.field("objectToHighlight", &highlightable::objectToHighlight, {.meaning = engine::FieldMeaning::ObjectName})
         .field("highlightableToggle", &highlightable::highlightableToggle)
         .field("noHighlight", &highlightable::noHighlight)
         .field("turnOffAllHighlights", &highlightable::turnOffAllHighlights)
         .field("hasLabel", &highlightable::hasLabel)
         .field("highlightAfterSpeech", &highlightable::highlightAfterSpeech)
-        .field("speaker", &highlightable::speaker)
+        .field("speaker", &highlightable::speaker, {.meaning = engine::FieldMeaning::ObjectName})
         .field("useTargetArrow", &highlightable::useTargetArrow)
         .field("pivotOffset", &highlightable::pivotOffset);
 }

@@ -12,7 +12,7 @@ void changeScene::describe(engine::ClassBuilder<changeScene>& c) {
         .field("mustHaveClicked", &changeScene::mustHaveClicked)
         .field("onlyOnTriggerHover", &changeScene::onlyOnTriggerHover)
         .field("delayTime", &changeScene::delayTime)
-        .field("sceneNameToJumpTo", &changeScene::sceneNameToJumpTo);
+        .field("sceneNameToJumpTo", &changeScene::sceneNameToJumpTo, {.nameOf = "step-template"});
 }
 
 void changeScene::start() {

@@ -14,11 +14,11 @@ engine::StaticReset reset([] { clickForNext::OnButtonClick.clear(); });
 } // namespace
 
 void clickForNext::describe(engine::ClassBuilder<clickForNext>& c) {
-    c.field("objectToClickOn", &clickForNext::objectToClickOn)
+    c.field("objectToClickOn", &clickForNext::objectToClickOn, {.meaning = engine::FieldMeaning::ObjectName})
         .field("disableOnClick", &clickForNext::disableOnClick)
         .field("hideOnClick", &clickForNext::hideOnClick)
         .field("autoClickDelay", &clickForNext::autoClickDelay)
-        .field("sceneNameToJumpTo", &clickForNext::sceneNameToJumpTo);
+        .field("sceneNameToJumpTo", &clickForNext::sceneNameToJumpTo, {.nameOf = "step-template"});
 }
 
 void clickForNext::start() {

@@ -13,7 +13,7 @@ engine::StaticReset reset([] { clickOnQuad::OnButtonClick.clear(); });
 } // namespace
 
 void clickOnQuad::describe(engine::ClassBuilder<clickOnQuad>& c) {
-    c.field("sceneNameToJumpTo", &clickOnQuad::sceneNameToJumpTo);
+    c.field("sceneNameToJumpTo", &clickOnQuad::sceneNameToJumpTo, {.nameOf = "step-template"});
 }
 
 void clickOnQuad::start() {

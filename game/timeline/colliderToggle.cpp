@@ -4,7 +4,7 @@ ENGINE_REGISTER(colliderToggle)
 
 void colliderToggle::describe(engine::ClassBuilder<colliderToggle>& c) {
     c.field("useCollisions", &colliderToggle::useCollisions)
-        .field("item", &colliderToggle::item)
+        .field("item", &colliderToggle::item, {.meaning = engine::FieldMeaning::ObjectName})
         .field("allChildren", &colliderToggle::allChildren)
         .field("restoreOnSceneEnd", &colliderToggle::restoreOnSceneEnd)
         .field("boxes", &colliderToggle::boxes)

@@ -5,7 +5,7 @@
 ENGINE_REGISTER(objectVisibility)
 
 void objectVisibility::describe(engine::ClassBuilder<objectVisibility>& c) {
-    c.field("objectName", &objectVisibility::objectName).field("isVisible", &objectVisibility::isVisible);
+    c.field("objectName", &objectVisibility::objectName, {.meaning = engine::FieldMeaning::ObjectName}).field("isVisible", &objectVisibility::isVisible);
 }
 
 void objectVisibility::visible(bool viz) {

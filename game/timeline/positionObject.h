@@ -13,7 +13,7 @@ public:
     glm::vec3 newPosition{0, 0, 0};
 
     static void describe(engine::ClassBuilder<positionObject>& c) {
-        c.field("objectToPosition", &positionObject::objectToPosition)
+        c.field("objectToPosition", &positionObject::objectToPosition, {.meaning = engine::FieldMeaning::ObjectName})
             .field("newPosition", &positionObject::newPosition);
     }
     void start() override;

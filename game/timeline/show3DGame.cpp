@@ -6,7 +6,7 @@
 ENGINE_REGISTER(show3DGame)
 
 void show3DGame::describe(engine::ClassBuilder<show3DGame>& c) {
-    c.field("objectToShow", &show3DGame::objectToShow).field("useGameCamera", &show3DGame::useGameCamera);
+    c.field("objectToShow", &show3DGame::objectToShow, {.meaning = engine::FieldMeaning::ObjectName}).field("useGameCamera", &show3DGame::useGameCamera);
 }
 
 void show3DGame::start() {

@@ -12,8 +12,8 @@ void showPrompt::describe(engine::ClassBuilder<showPrompt>& c) {
         .field("noButtonText", &showPrompt::noButtonText)
         .field("yesOption", &showPrompt::yesOption)
         .field("noOption", &showPrompt::noOption)
-        .field("jumpToSceneYes", &showPrompt::jumpToSceneYes)
-        .field("jumpToSceneNo", &showPrompt::jumpToSceneNo);
+        .field("jumpToSceneYes", &showPrompt::jumpToSceneYes, {.nameOf = "step-template"})
+        .field("jumpToSceneNo", &showPrompt::jumpToSceneNo, {.nameOf = "step-template"});
 }
 
 void showPrompt::start() {

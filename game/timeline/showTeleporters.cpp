@@ -17,7 +17,7 @@ void offer(engine::Object* point, bool visible) {
 
 void showTeleporters::describe(engine::ClassBuilder<showTeleporters>& c) {
     c.field("teleportersVisibility", &showTeleporters::teleportersVisibility)
-        .field("telporter", &showTeleporters::telporter)
+        .field("telporter", &showTeleporters::telporter, {.meaning = engine::FieldMeaning::ObjectName})
         .field("triggerNextScene", &showTeleporters::triggerNextScene);
 }
 

@@ -3,7 +3,7 @@
 ENGINE_REGISTER(timedPrompts)
 
 void timedPrompts::describe(engine::ClassBuilder<timedPrompts>& c) {
-    c.field("speaker", &timedPrompts::speaker)
+    c.field("speaker", &timedPrompts::speaker, {.meaning = engine::FieldMeaning::ObjectName})
         .field("initialDelay", &timedPrompts::initialDelay)
         .field("delayTime", &timedPrompts::delayTime)
         .field("prompts", &timedPrompts::prompts);

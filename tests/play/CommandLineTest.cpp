@@ -110,6 +110,47 @@ TEST(CommandLine, CheckListsEveryErrorAndExits65) {
     EXPECT_EQ(run.out, "");
 }
 
+// A misspelt jump target and a step named like a HUD panel: errors for --check, warnings for a
+// run, which goes on as the timeline's rules say.
+TEST(CommandLine, CheckReportsUnknownJumpTargetsAndAmbiguousStepNames) {
+    ScratchFolder dir;
+    dir.write("level.yaml", "firstScene: Area1\nscenes:\n  Area1: Area1.yaml\n");
+    dir.write("Area1.yaml", "objects:\n"
+                            "  - name: HUD\n"
+                            "    children:\n"
+                            "      - name: Task\n"
+                            "  - name: Task\n"
+                            "    active: false\n"
+                            "    components:\n"
+                            "      - {changeScene: {delayTime: 1, sceneNameToJumpTo: Fnish}}\n"
+                            "  - name: Finish\n"
+                            "    active: false\n"
+                            "  - name: TimeLine\n"
+                            "    components:\n"
+                            "      - timeLineController: {timeLine: [Task, Finish]}\n");
+    const std::string area = dir.file("Area1.yaml");
+    const std::string problems =
+        area +
+        ":5:11: Task: name: step-template \"Task\" has the name of another object of this scene, \"HUD/Task\" "
+        "at " +
+        area +
+        ":4:15: copies of a step-template are found by name among the active objects, so the other object may "
+        "be taken for the copy\n";
+    const std::string jump = area + ":8:57: Task: changeScene.sceneNameToJumpTo: no step-template of this scene "
+                                    "is named \"Fnish\" (the nearest is \"Finish\")\n";
+    auto check = play({"--check", dir.path().string()});
+    EXPECT_EQ(check.code, play::exitBadContent);
+    EXPECT_EQ(check.err, "play: " + problems + "play: " + jump + "play: 2 errors in " + dir.path().string() + "\n");
+    EXPECT_EQ(check.out, "");
+
+    auto run = play({dir.path().string(), "--headless", "--seconds", "1.5", "--config", offline});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.err.find("play: warning: " + problems + "play: warning: " + jump), 0u) << run.err;
+    EXPECT_NE(run.err.find("getSceneId: no step of the timeline is named \"Fnish\""), std::string::npos)
+        << run.err;
+    EXPECT_NE(run.out.find("step: Task\n"), std::string::npos) << "the jump restarts the timeline";
+}
+
 TEST(CommandLine, RunPrintsTheTranscriptAndWritesTheLog) {
     ScratchFolder dir;
     dir.write("walk.input", "when log \"Scene: *Greet Roy*\" pointer \"Roy\"\nafter 0.5 click\n"
