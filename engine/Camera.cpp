@@ -7,15 +7,8 @@
 
 namespace engine {
 
-ENGINE_REGISTER(Camera)
-
 void Camera::describe(ClassBuilder<Camera>& c) {
-    c.field("fieldOfView", &Camera::fieldOfView)
-        .field("nearClipPlane", &Camera::nearClipPlane)
-        .field("farClipPlane", &Camera::farClipPlane)
-        .field("orthographic", &Camera::orthographic)
-        .field("orthographicSize", &Camera::orthographicSize)
-        .field("depth", &Camera::depth);
+    ENGINE_FIELDS(c, fieldOfView, nearClipPlane, farClipPlane, orthographic, orthographicSize, depth);
 }
 
 Camera* Camera::main() {

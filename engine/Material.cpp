@@ -5,14 +5,14 @@
 
 namespace engine {
 
-ENGINE_REGISTER(Skybox)
-
 float Material::getFloat(std::string_view name) const {
     auto it = m_floats.find(name);
     return it == m_floats.end() ? 0.0f : it->second;
 }
 
-void Material::setFloat(std::string_view name, float value) { m_floats.insert_or_assign(std::string(name), value); }
+void Material::setFloat(std::string_view name, float value) {
+    m_floats.insert_or_assign(std::string(name), value);
+}
 
 glm::vec4 Material::getColor(std::string_view name) const {
     auto it = m_colors.find(name);

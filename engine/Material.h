@@ -19,7 +19,6 @@
 #include "engine/ClassInfo.h"
 
 #include <glm/vec4.hpp>
-
 #include <map>
 #include <memory>
 #include <string>
@@ -73,7 +72,7 @@ class Skybox : public Behaviour {
     ENGINE_BEHAVIOUR(Skybox)
 public:
     MaterialRef material;
-    static void describe(ClassBuilder<Skybox>& c) { c.field("material", &Skybox::material); }
+    static void describe(ClassBuilder<Skybox>& c) { ENGINE_FIELDS(c, material); }
     void onEnable() override;
 };
 

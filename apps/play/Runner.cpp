@@ -1,8 +1,8 @@
 #include "Runner.h"
 
 #include "InputScript.h"
-
 #include "engine/Engine.h"
+#include "engine/Reachability.h"
 #include "engine/level/Level.h"
 
 #include <cmath>
@@ -14,7 +14,7 @@ RunResult run(const engine::Level& level, const RunOptions& options) {
     auto& world = engine::world();
     if (options.onLog) world.log().setListener(options.onLog);
     if (options.onTranscript) world.transcript().setListener(options.onTranscript);
-    world.services().reachability = std::make_unique<engine::HttpReachability>(options.reachabilityUrl);
+    world.services().install(std::make_unique<engine::HttpReachability>(options.reachabilityUrl));
 
     // What --check would report as errors does not stop a run; it is logged as warnings.
     for (const auto& warning : level.warnings()) world.log().warning(warning.text());
@@ -26,7 +26,7 @@ RunResult run(const engine::Level& level, const RunOptions& options) {
     while (frames < 0 || result.frames < frames) {
         if (options.stop && options.stop->load()) break;
         // A network answer takes no simulated time: wait for it before the next frame.
-        world.services().reachability->waitForResult();
+        world.service<engine::Reachability>()->waitForResult();
         if (options.script) options.script->beforeFrame(world);
         if (world.quitRequested()) break;
         world.step(options.delta);

@@ -1,11 +1,8 @@
 #include "characters/animationPress.h"
 
-ENGINE_REGISTER(animationPress)
-
 void animationPress::describe(engine::ClassBuilder<animationPress>& c) {
-    c.field("objectToAnimate", &animationPress::objectToAnimate, {.meaning = engine::FieldMeaning::ObjectName})
-        .field("animation", &animationPress::animation)
-        .field("loop", &animationPress::loop);
+    ENGINE_FIELD(c, objectToAnimate, {.meaning = engine::FieldMeaning::ObjectName});
+    ENGINE_FIELDS(c, animation, loop);
 }
 
 void animationPress::start() {

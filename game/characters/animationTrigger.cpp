@@ -2,17 +2,10 @@
 
 #include "player/VR_Controller.h"
 
-ENGINE_REGISTER(animationTrigger)
-
 void animationTrigger::describe(engine::ClassBuilder<animationTrigger>& c) {
-    c.field("animateOnStart", &animationTrigger::animateOnStart)
-        .field("objectToAnimate", &animationTrigger::objectToAnimate, {.meaning = engine::FieldMeaning::ObjectName})
-        .field("actionAnimation", &animationTrigger::actionAnimation)
-        .field("revertToIdleOnLeave", &animationTrigger::revertToIdleOnLeave)
-        .field("idleAnimation", &animationTrigger::idleAnimation)
-        .field("endOnExitScene", &animationTrigger::endOnExitScene)
-        .field("endPlayingAnimation", &animationTrigger::endPlayingAnimation)
-        .field("triggered", &animationTrigger::triggered);
+    ENGINE_FIELDS(c, animateOnStart);
+    ENGINE_FIELD(c, objectToAnimate, {.meaning = engine::FieldMeaning::ObjectName});
+    ENGINE_FIELDS(c, actionAnimation, revertToIdleOnLeave, idleAnimation, endOnExitScene, endPlayingAnimation, triggered);
 }
 
 void animationTrigger::start() {

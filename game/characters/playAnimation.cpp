@@ -1,16 +1,12 @@
 #include "characters/playAnimation.h"
 
-ENGINE_REGISTER(playAnimation)
-
 namespace {
 constexpr glm::vec3 up{0, 1, 0};
 }
 
 void playAnimation::describe(engine::ClassBuilder<playAnimation>& c) {
-    c.field("objectToAnimate", &playAnimation::objectToAnimate, {.meaning = engine::FieldMeaning::ObjectName})
-        .field("animationName", &playAnimation::animationName)
-        .field("positionOffset", &playAnimation::positionOffset)
-        .field("angleOffset", &playAnimation::angleOffset);
+    ENGINE_FIELD(c, objectToAnimate, {.meaning = engine::FieldMeaning::ObjectName});
+    ENGINE_FIELDS(c, animationName, positionOffset, angleOffset);
 }
 
 void playAnimation::start() {

@@ -1,16 +1,9 @@
 #include "player/VR_movePlayer.h"
 
-ENGINE_REGISTER(VR_movePlayer)
-
-namespace {
-engine::StaticReset reset([] { VR_movePlayer::OnVrRotate.clear(); });
-} // namespace
-
 void VR_movePlayer::describe(engine::ClassBuilder<VR_movePlayer>& c) {
-    c.field("newPosition", &VR_movePlayer::newPosition, {.meaning = engine::FieldMeaning::ObjectName})
-        .field("lookAtObject", &VR_movePlayer::lookAtObject, {.meaning = engine::FieldMeaning::ObjectName})
-        .field("heightOffset", &VR_movePlayer::heightOffset)
-        .field("targetVerticalMod", &VR_movePlayer::targetVerticalMod);
+    ENGINE_FIELD(c, newPosition, {.meaning = engine::FieldMeaning::ObjectName});
+    ENGINE_FIELD(c, lookAtObject, {.meaning = engine::FieldMeaning::ObjectName});
+    ENGINE_FIELDS(c, heightOffset, targetVerticalMod);
 }
 
 void VR_movePlayer::movePlayer() {

@@ -7,18 +7,10 @@
 #include "player/VR_Controller.h"
 #include "timeline/timeLineController.h"
 
-ENGINE_REGISTER(clickForNext)
-
-namespace {
-engine::StaticReset reset([] { clickForNext::OnButtonClick.clear(); });
-} // namespace
-
 void clickForNext::describe(engine::ClassBuilder<clickForNext>& c) {
-    c.field("objectToClickOn", &clickForNext::objectToClickOn, {.meaning = engine::FieldMeaning::ObjectName})
-        .field("disableOnClick", &clickForNext::disableOnClick)
-        .field("hideOnClick", &clickForNext::hideOnClick)
-        .field("autoClickDelay", &clickForNext::autoClickDelay)
-        .field("sceneNameToJumpTo", &clickForNext::sceneNameToJumpTo, {.nameOf = "step-template"});
+    ENGINE_FIELD(c, objectToClickOn, {.meaning = engine::FieldMeaning::ObjectName});
+    ENGINE_FIELDS(c, disableOnClick, hideOnClick, autoClickDelay);
+    ENGINE_FIELD(c, sceneNameToJumpTo, {.nameOf = "step-template"});
 }
 
 void clickForNext::start() {

@@ -6,14 +6,8 @@
 #include "player/VR_Controller.h"
 #include "timeline/timeLineController.h"
 
-ENGINE_REGISTER(clickOnQuad)
-
-namespace {
-engine::StaticReset reset([] { clickOnQuad::OnButtonClick.clear(); });
-} // namespace
-
 void clickOnQuad::describe(engine::ClassBuilder<clickOnQuad>& c) {
-    c.field("sceneNameToJumpTo", &clickOnQuad::sceneNameToJumpTo, {.nameOf = "step-template"});
+    ENGINE_FIELD(c, sceneNameToJumpTo, {.nameOf = "step-template"});
 }
 
 void clickOnQuad::start() {

@@ -1,14 +1,9 @@
 #include "timeline/colliderToggle.h"
 
-ENGINE_REGISTER(colliderToggle)
-
 void colliderToggle::describe(engine::ClassBuilder<colliderToggle>& c) {
-    c.field("useCollisions", &colliderToggle::useCollisions)
-        .field("item", &colliderToggle::item, {.meaning = engine::FieldMeaning::ObjectName})
-        .field("allChildren", &colliderToggle::allChildren)
-        .field("restoreOnSceneEnd", &colliderToggle::restoreOnSceneEnd)
-        .field("boxes", &colliderToggle::boxes)
-        .field("meshes", &colliderToggle::meshes);
+    ENGINE_FIELDS(c, useCollisions);
+    ENGINE_FIELD(c, item, {.meaning = engine::FieldMeaning::ObjectName});
+    ENGINE_FIELDS(c, allChildren, restoreOnSceneEnd, boxes, meshes);
 }
 
 void colliderToggle::start() {

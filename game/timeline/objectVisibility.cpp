@@ -2,10 +2,9 @@
 
 #include "flow/gameController.h"
 
-ENGINE_REGISTER(objectVisibility)
-
 void objectVisibility::describe(engine::ClassBuilder<objectVisibility>& c) {
-    c.field("objectName", &objectVisibility::objectName, {.meaning = engine::FieldMeaning::ObjectName}).field("isVisible", &objectVisibility::isVisible);
+    ENGINE_FIELD(c, objectName, {.meaning = engine::FieldMeaning::ObjectName});
+    ENGINE_FIELDS(c, isVisible);
 }
 
 void objectVisibility::visible(bool viz) {

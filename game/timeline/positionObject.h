@@ -13,8 +13,8 @@ public:
     glm::vec3 newPosition{0, 0, 0};
 
     static void describe(engine::ClassBuilder<positionObject>& c) {
-        c.field("objectToPosition", &positionObject::objectToPosition, {.meaning = engine::FieldMeaning::ObjectName})
-            .field("newPosition", &positionObject::newPosition);
+        ENGINE_FIELD(c, objectToPosition, {.meaning = engine::FieldMeaning::ObjectName});
+        ENGINE_FIELDS(c, newPosition);
     }
     void start() override;
 };

@@ -3,10 +3,9 @@
 #include "engine/Camera.h"
 #include "flow/gameController.h"
 
-ENGINE_REGISTER(show3DGame)
-
 void show3DGame::describe(engine::ClassBuilder<show3DGame>& c) {
-    c.field("objectToShow", &show3DGame::objectToShow, {.meaning = engine::FieldMeaning::ObjectName}).field("useGameCamera", &show3DGame::useGameCamera);
+    ENGINE_FIELD(c, objectToShow, {.meaning = engine::FieldMeaning::ObjectName});
+    ENGINE_FIELDS(c, useGameCamera);
 }
 
 void show3DGame::start() {

@@ -4,16 +4,10 @@
 #include "player/VR_Controller.h"
 #include "timeline/timeLineController.h"
 
-ENGINE_REGISTER(showPrompt)
-
 void showPrompt::describe(engine::ClassBuilder<showPrompt>& c) {
-    c.field("promptMessage", &showPrompt::promptMessage)
-        .field("yesButtonText", &showPrompt::yesButtonText)
-        .field("noButtonText", &showPrompt::noButtonText)
-        .field("yesOption", &showPrompt::yesOption)
-        .field("noOption", &showPrompt::noOption)
-        .field("jumpToSceneYes", &showPrompt::jumpToSceneYes, {.nameOf = "step-template"})
-        .field("jumpToSceneNo", &showPrompt::jumpToSceneNo, {.nameOf = "step-template"});
+    ENGINE_FIELDS(c, promptMessage, yesButtonText, noButtonText, yesOption, noOption);
+    ENGINE_FIELD(c, jumpToSceneYes, {.nameOf = "step-template"});
+    ENGINE_FIELD(c, jumpToSceneNo, {.nameOf = "step-template"});
 }
 
 void showPrompt::start() {

@@ -1,8 +1,8 @@
 #include "timeline/timeLineController.h"
 
 #include "characters/audioManager.h"
-#include "engine/Guard.h"
 #include "characters/speechScript.h"
+#include "engine/Guard.h"
 #include "flow/gameController.h"
 #include "hud/screenFader.h"
 #include "player/VR_movePlayer.h"
@@ -11,20 +11,7 @@
 
 #include <fmt/format.h>
 
-ENGINE_REGISTER(timeLineController)
-
 namespace {
-engine::StaticReset reset([] {
-    timeLineController::tLine.clear();
-    timeLineController::currentScene = 0;
-    timeLineController::taskList.clear();
-    timeLineController::currentTask = 0;
-    timeLineController::sceneDelay = 0;
-    timeLineController::tmTitle.clear();
-    timeLineController::tmSubTitle.clear();
-    timeLineController::tmUpdate.clear();
-});
-
 std::int32_t lineLength() { return static_cast<std::int32_t>(timeLineController::tLine.size()); }
 
 void raiseUpdate() {
@@ -33,13 +20,9 @@ void raiseUpdate() {
 } // namespace
 
 void timeLineController::describe(engine::ClassBuilder<timeLineController>& c) {
-    c.field("timeLineTitle", &timeLineController::timeLineTitle)
-        .field("timeLineSubTitle", &timeLineController::timeLineSubTitle)
-        .field("jumpTo", &timeLineController::jumpTo)
-        .field("startAt", &timeLineController::startAt)
-        .field("timeLine", &timeLineController::timeLine, {.uniqueNames = "step-template"})
-        .field("TaskList", &timeLineController::TaskList)
-        .field("timeDelayBetweenScenes", &timeLineController::timeDelayBetweenScenes);
+    ENGINE_FIELDS(c, timeLineTitle, timeLineSubTitle, jumpTo, startAt);
+    ENGINE_FIELD(c, timeLine, {.uniqueNames = "step-template"});
+    ENGINE_FIELDS(c, TaskList, timeDelayBetweenScenes);
 }
 
 void timeLineController::moveNext() {

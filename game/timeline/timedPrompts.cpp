@@ -1,12 +1,8 @@
 #include "timeline/timedPrompts.h"
 
-ENGINE_REGISTER(timedPrompts)
-
 void timedPrompts::describe(engine::ClassBuilder<timedPrompts>& c) {
-    c.field("speaker", &timedPrompts::speaker, {.meaning = engine::FieldMeaning::ObjectName})
-        .field("initialDelay", &timedPrompts::initialDelay)
-        .field("delayTime", &timedPrompts::delayTime)
-        .field("prompts", &timedPrompts::prompts);
+    ENGINE_FIELD(c, speaker, {.meaning = engine::FieldMeaning::ObjectName});
+    ENGINE_FIELDS(c, initialDelay, delayTime, prompts);
 }
 
 void timedPrompts::start() {

@@ -1,10 +1,9 @@
 // What a level file builds: objects, references resolved to the right objects, assets,
 // content templates, and hooks that run only once a scene or copy is complete.
-#include "level/Support.h"
-
 #include "characters/speechScript.h"
 #include "engine/Engine.h"
 #include "engine/Material.h"
+#include "level/Support.h"
 #include "timeline/hangonForSeconds.h"
 
 using namespace engine;
@@ -24,20 +23,13 @@ public:
     std::vector<ObjectRef> list;
 
     static inline std::vector<std::string> seen;
-    static void describe(ClassBuilder<watcher>& c) {
-        c.field("target", &watcher::target)
-            .field("wait", &watcher::wait)
-            .field("material", &watcher::material)
-            .field("list", &watcher::list);
-    }
+    static void describe(ClassBuilder<watcher>& c) { ENGINE_FIELDS(c, target, wait, material, list); }
     void awake() override {
         seen.push_back(gameObject().path() + " -> " + (target ? target->path() : "none") + " / " +
                        (wait ? std::to_string(wait->waitFor) : "none") + " / children " +
                        std::to_string(gameObject().childCount()));
     }
 };
-ENGINE_REGISTER(watcher)
-
 class LevelBuild : public EngineTest {
 protected:
     void SetUp() override {

@@ -1,8 +1,7 @@
 // Every kind of load error is reported as "file:line:col: object path: field: message", and
 // loading goes on to collect every error of a level.
-#include "level/Support.h"
-
 #include "engine/Engine.h"
+#include "level/Support.h"
 #include "timeline/hangonForSeconds.h"
 
 using namespace engine;
@@ -15,10 +14,8 @@ class refersToWait : public Behaviour {
     ENGINE_BEHAVIOUR(refersToWait)
 public:
     Ref<hangonForSeconds> wait;
-    static void describe(ClassBuilder<refersToWait>& c) { c.field("wait", &refersToWait::wait); }
+    static void describe(ClassBuilder<refersToWait>& c) { ENGINE_FIELDS(c, wait); }
 };
-ENGINE_REGISTER(refersToWait)
-
 std::vector<std::string> texts(const ContentErrors& errors) {
     std::vector<std::string> out;
     for (auto& e : errors) out.push_back(e.text());
@@ -114,7 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
         SceneCase{"UnknownAssetField", "assets:\n  - clip: a\n    length: 1\n    volume: 2\n",
                   "scene.yaml:4:5: clip \"a\": volume: unknown field of a clip"},
         SceneCase{"UnknownAssetType", "assets:\n  - sound: a\n",
-                  "scene.yaml:2:5: assets: an asset starts with its type and id (animation, animator, clip, material, "
+                  "scene.yaml:2:5: assets: an asset starts with its type and id (animation, animator, clip, "
+                  "material, "
                   "picture, texture)"},
         SceneCase{
             "AssetNamingAnAssetOfAnotherType",
