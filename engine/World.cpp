@@ -508,6 +508,7 @@ void World::step(float delta) {
     runDestructions();
     runSceneLoads();
     runDestructions();
+    m_perception.endOfFrame(*this); // the view and the listener volume, as this frame leaves them
 
     m_phase = Phase::Idle;
     m_clock.endFrame();

@@ -13,7 +13,8 @@
 //   5. lateUpdate(), like update
 //   6. routines waiting for the end of the frame
 //   7. destructions take effect: onDisable and onDestroy, children with their parent; then
-//      scene loads that are due replace or add scenes
+//      scene loads that are due replace or add scenes; then the transcript gets what changed in
+//      the view and the listener volume (engine/Perception.h)
 //   8. the clock advances by deltaTime
 // Objects created during a frame get awake/onEnable at once and start in phase 2 of the next
 // frame (or of this frame, if created in phase 2), so start always precedes the first update.
@@ -24,6 +25,7 @@
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
+#include "engine/Perception.h"
 #include "engine/Scheduler.h"
 #include "engine/Services.h"
 #include "engine/Transcript.h"
@@ -225,6 +227,7 @@ private:
     Input m_input;
     Log m_log;
     Transcript m_transcript;
+    Perception m_perception;
     Content m_content{*this};
     Scheduler m_scheduler;
     Services m_services;

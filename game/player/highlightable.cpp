@@ -22,8 +22,16 @@ void markHighlighted(engine::Object& o) {
     setOutline(o, true);
 }
 
-void setArrow(bool on) {
-    if (engine::Object* arrow = gameController::targetArrow.get()) arrow->setActive(on);
+// Shows the target arrow, pointing at `target`, or hides it (no target). The transcript says
+// when it appears and when it goes ("highlight": "arrow on: Door", "arrow off").
+void setArrow(const engine::Object* target) {
+    engine::Object* arrow = gameController::targetArrow.get();
+    if (!arrow || arrow->activeSelf() == (target != nullptr)) {
+        if (arrow) arrow->setActive(target != nullptr);
+        return;
+    }
+    arrow->setActive(target != nullptr);
+    arrow->world().transcript().add("highlight", target ? "arrow on: " + target->name() : std::string("arrow off"));
 }
 
 } // namespace
@@ -37,7 +45,7 @@ void highlightable::describe(engine::ClassBuilder<highlightable>& c) {
 
 void highlightable::start() {
     auto& w = gameObject().world();
-    setArrow(false);
+    setArrow(nullptr);
     engine::Object* target = w.find(objectToHighlight);
     if (useTargetArrow && target)
         if (auto* settings = target->getComponent<gObject>()) pivotOffset = settings->targetArrowOffest;
@@ -99,10 +107,10 @@ void highlightable::update() {
     if (!useTargetArrow) return;
     auto marked = gameObject().world().findAllWithTag("highlighted");
     if (marked.size() == 1 && !onScreen(*marked.front())) {
-        setArrow(true);
+        setArrow(marked.front());
         if (engine::Object* arrow = gameController::targetArrow.get())
             arrow->transform().lookAt(marked.front()->transform().position() + glm::vec3(0, pivotOffset, 0));
         return;
     }
-    setArrow(false);
+    setArrow(nullptr);
 }

@@ -66,7 +66,7 @@ TEST(CommandLine, MissingLevelExits66) {
 TEST(CommandLine, CheckPassesTheSampleLevel) {
     auto r = play({"--check", sample});
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.out, sample + ": no errors (5 scenes, 15 assets, 0 content templates)\n");
+    EXPECT_EQ(r.out, sample + ": no errors (5 scenes, 21 assets, 0 content templates)\n");
     EXPECT_EQ(r.err, "");
 }
 
@@ -162,12 +162,25 @@ TEST(CommandLine, RunPrintsTheTranscriptAndWritesTheLog) {
                      "[   0.017] scene: startup\n"
                      "[   1.033] scene: menu\n"
                      "[   1.067] scene: Area1\n"
+                     "[   1.067] view: camera: Main Camera (perspective)\n"
                      "[   1.083] step: Welcome\n"
+                     "[   1.083] sound: muted\n"
+                     "[   1.283] animation: Roy: wave\n"
                      "[   1.333] speech: Roy: roy-welcome\n"
+                     "[   1.333] animation: Roy: talking on\n"
+                     "[   1.567] sound: effect: slide\n"
+                     "[   2.083] sound: unmuted\n"
+                     "[   3.833] animation: Roy: talking off\n"
+                     "[   3.833] animation: Roy: idle on\n"
                      "[   4.333] step: Greet Roy\n"
                      "[   4.333] hud: hint: Press on Roy to say hello\n"
+                     "[   4.350] highlight: on: Roy\n"
+                     "[   4.850] animation: Roy: nod on\n"
+                     "[   4.850] animation: Roy: nod off\n"
                      "[   4.867] hud: hint hidden\n"
-                     "[   5.150] step: Say hello\n");
+                     "[   5.050] sound: effect: pop\n"
+                     "[   5.150] step: Say hello\n"
+                     "[   5.150] highlight: off: Roy\n");
     EXPECT_EQ(r.err, "");
     const std::string log = readFile(dir.file("play.log"));
     EXPECT_NE(log.find("info    Loaded scene Area1"), std::string::npos) << log;
