@@ -3,10 +3,9 @@
 #include "engine/Object.h"
 #include "engine/World.h"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <cmath>
+#include <fmt/format.h>
 #include <optional>
 
 namespace engine {

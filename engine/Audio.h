@@ -33,7 +33,6 @@
 
 #include <optional>
 #include <string_view>
-
 #include <vector>
 
 namespace engine {

@@ -2,10 +2,9 @@
 
 #include "engine/World.h"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <cctype>
+#include <fmt/format.h>
 
 namespace engine {
 
@@ -21,7 +20,8 @@ int distance(std::string_view a, std::string_view b) {
     for (std::size_t i = 1; i <= a.size(); ++i) {
         next[0] = static_cast<int>(2 * i);
         for (std::size_t j = 1; j <= b.size(); ++j) {
-            const unsigned char x = static_cast<unsigned char>(a[i - 1]), y = static_cast<unsigned char>(b[j - 1]);
+            const unsigned char x = static_cast<unsigned char>(a[i - 1]),
+                                y = static_cast<unsigned char>(b[j - 1]);
             const int change = x == y ? 0 : std::tolower(x) == std::tolower(y) ? 1 : 2;
             next[j] = std::min({row[j] + 2, next[j - 1] + 2, row[j - 1] + change});
         }

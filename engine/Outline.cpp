@@ -16,7 +16,8 @@ void Outline::onEnable() {
 }
 
 void Outline::onDisable() {
-    if (!gameObject().isDestroying()) gameObject().world().transcript().add("highlight", "off: " + gameObject().name());
+    if (!gameObject().isDestroying())
+        gameObject().world().transcript().add("highlight", "off: " + gameObject().name());
 }
 
 void Outline::highlightPermanently() {

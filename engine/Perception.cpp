@@ -19,8 +19,9 @@ void Perception::endOfFrame(World& world) {
     const BehaviourId id = camera ? camera->id() : BehaviourId{};
     if (id != m_camera || (camera && camera->orthographic != m_orthographic)) {
         if (camera)
-            world.transcript().add("view", fmt::format("camera: {} ({})", camera->gameObject().name(),
-                                                       camera->orthographic ? "orthographic" : "perspective"));
+            world.transcript().add("view",
+                                   fmt::format("camera: {} ({})", camera->gameObject().name(),
+                                               camera->orthographic ? "orthographic" : "perspective"));
         else
             world.transcript().add("view", "camera: none");
         m_camera = id;

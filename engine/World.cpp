@@ -6,10 +6,9 @@
 #include "engine/Guard.h"
 #include "engine/Material.h"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <cmath>
+#include <fmt/format.h>
 #include <unordered_map>
 
 namespace engine {

@@ -472,9 +472,7 @@ const std::string& Level::firstScene() const {
 const std::vector<std::string>& Level::scenes() const {
     return m_data->sceneNames;
 }
-const ContentErrors& Level::warnings() const {
-    return m_data->warnings;
-}
+const ContentErrors& Level::warnings() const { return m_data->warnings; }
 std::size_t Level::assetCount() const {
     return m_data->assets.size();
 }

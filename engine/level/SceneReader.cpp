@@ -275,7 +275,8 @@ void SceneReader::readComponent(const std::string& className, const YAML::Node& 
                    }
                    if (m_warnings && value.IsScalar() && !value.Scalar().empty() &&
                        (field->options.nameOf || field->options.meaning == FieldMeaning::ObjectName))
-                       m_nameUses.push_back({src.where(), fe.object, fe.field, value.Scalar(), field->options.nameOf});
+                       m_nameUses.push_back(
+                           {src.where(), fe.object, fe.field, value.Scalar(), field->options.nameOf});
                    if (field->options.meaning == FieldMeaning::SceneName && m_level.scenes &&
                        value.IsScalar() && !value.Scalar().empty()) {
                        const auto& scenes = *m_level.scenes;
@@ -403,10 +404,12 @@ void SceneReader::checkNames() {
         for (std::size_t t : slots) {
             const Slot& item = m_slots[t];
             for (std::size_t other : byName[item.name]) {
-                if (std::find(slots.begin(), slots.end(), other) != slots.end()) continue; // itself, or a duplicate
+                if (std::find(slots.begin(), slots.end(), other) != slots.end())
+                    continue; // itself, or a duplicate
                 warn(item.at, item.path, "name",
-                     noun + " " + detail::quote(item.name) + " has the name of another object of this scene, " +
-                         describeSlot(other) + ": copies of a " + noun +
+                     noun + " " + detail::quote(item.name) +
+                         " has the name of another object of this scene, " + describeSlot(other) +
+                         ": copies of a " + noun +
                          " are found by name among the active objects, so the other object may be taken "
                          "for the copy");
             }
@@ -434,7 +437,8 @@ void SceneReader::checkNames() {
         if (it->second.size() > shown) objects += ", ...";
         warn(use.at, use.object, use.field,
              detail::quote(use.name) + " is the name of " + std::to_string(it->second.size()) +
-                 " objects of this scene (" + objects + "): it is looked up by name, so the wrong one may be found");
+                 " objects of this scene (" + objects +
+                 "): it is looked up by name, so the wrong one may be found");
     }
     m_nameUses.clear();
 }

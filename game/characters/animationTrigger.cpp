@@ -5,7 +5,8 @@
 void animationTrigger::describe(engine::ClassBuilder<animationTrigger>& c) {
     ENGINE_FIELDS(c, animateOnStart);
     ENGINE_FIELD(c, objectToAnimate, {.meaning = engine::FieldMeaning::ObjectName});
-    ENGINE_FIELDS(c, actionAnimation, revertToIdleOnLeave, idleAnimation, endOnExitScene, endPlayingAnimation, triggered);
+    ENGINE_FIELDS(c, actionAnimation, revertToIdleOnLeave, idleAnimation, endOnExitScene, endPlayingAnimation,
+                  triggered);
 }
 
 void animationTrigger::start() {

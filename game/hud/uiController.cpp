@@ -8,9 +8,8 @@
 #include "hud/tools.h"
 #include "phone/chatController.h"
 
-#include <fmt/format.h>
-
 #include <cmath>
+#include <fmt/format.h>
 
 namespace {
 void setText(const engine::Ref<engine::ui::Text>& t, const std::string& s) {

@@ -31,7 +31,8 @@ void setArrow(const engine::Object* target) {
         return;
     }
     arrow->setActive(target != nullptr);
-    arrow->world().transcript().add("highlight", target ? "arrow on: " + target->name() : std::string("arrow off"));
+    arrow->world().transcript().add("highlight",
+                                    target ? "arrow on: " + target->name() : std::string("arrow off"));
 }
 
 } // namespace

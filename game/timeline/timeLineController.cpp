@@ -56,11 +56,12 @@ std::int32_t timeLineController::getSceneId(const std::string& nm) {
     engine::guardFailed(
         fmt::format("getSceneId: no step of the timeline is named {}; the jump goes to the first step (0)",
                     engine::detail::quote(nm)),
-        nearest.empty() ? "set the jump target (sceneNameToJumpTo, jumpToSceneYes, ...) to the exact name of a "
-                          "step template of the timeline"
-                        : fmt::format("set the jump target to the exact name of a step template of the "
-                                      "timeline, such as {}",
-                                      engine::detail::quote(nearest)));
+        nearest.empty()
+            ? "set the jump target (sceneNameToJumpTo, jumpToSceneYes, ...) to the exact name of a "
+              "step template of the timeline"
+            : fmt::format("set the jump target to the exact name of a step template of the "
+                          "timeline, such as {}",
+                          engine::detail::quote(nearest)));
     return 0;
 }
 

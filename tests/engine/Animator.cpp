@@ -1,7 +1,8 @@
 // Animators: parameters, the base layer's state machine and the authored controller.
+#include "engine/Animator.h"
+
 #include "common/Fixture.h"
 #include "common/YamlSource.h"
-#include "engine/Animator.h"
 #include "engine/AssetTypes.h"
 #include "engine/ui/PanelAnimation.h"
 

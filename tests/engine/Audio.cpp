@@ -165,8 +165,9 @@ TEST_F(AudioTest, TheTranscriptTellsWhatASourceMakesHeard) {
     s.play();
     s.playOneShot(clip(0.2f, "pop"), 2.0f);
     s.playOneShot(clip(0.2f, "ding"), 0.4f);
-    EXPECT_EQ(lines("sound"), (V{"speaker: street (loop)", "speaker: pause", "speaker: resume", "speaker: stop",
-                                 "speaker: street (volume 0.5)", "speaker: pop", "speaker: ding (volume 0.2)"}));
+    EXPECT_EQ(lines("sound"),
+              (V{"speaker: street (loop)", "speaker: pause", "speaker: resume", "speaker: stop",
+                 "speaker: street (volume 0.5)", "speaker: pop", "speaker: ding (volume 0.2)"}));
 
     const std::size_t before = lines("sound").size();
     advance(1.1f);

@@ -126,9 +126,10 @@ TEST_F(SceneTest, LoadSceneNowInsideAFrameWarnsAndLoadsAtTheEndOfTheFrame) {
     hooks.clear();
     step();
     EXPECT_TRUE(caller.answer);
-    EXPECT_TRUE(log().hasLine("loadSceneNow(\"Hall\") was called inside a frame (update phase); the scene loads "
-                              "at the end of this frame instead. Fix: call loadScene or loadSceneAsync inside a "
-                              "frame; loadSceneNow is for program start and tests"));
+    EXPECT_TRUE(
+        log().hasLine("loadSceneNow(\"Hall\") was called inside a frame (update phase); the scene loads "
+                      "at the end of this frame instead. Fix: call loadScene or loadSceneAsync inside a "
+                      "frame; loadSceneNow is for program start and tests"));
     EXPECT_EQ(hooks, (std::vector<std::string>{"LobbyRoot:update goes on", "LobbyRoot:onDestroy",
                                                "LobbyChild:onDestroy", "HallRoot:awake", "HallChild:awake"}));
     EXPECT_EQ(rootNames(), std::vector<std::string>{"HallRoot"});

@@ -123,9 +123,9 @@ TEST_F(AudioManagerTest, TheTranscriptTellsEffectsAndEachMusicChangeWithItsFades
     ASSERT_TRUE(stepUntil([&] { return music().volume() >= 1; }, 240));
     audioManager::level(); // already on: no change
     step(3);
-    EXPECT_EQ(lines("sound"), (std::vector<std::string>{"effect: pop", "effect: right", "music: menu",
-                                                        "music: menu (fade out 1 s)",
-                                                        "music: level (fade in 1 s)"}));
+    EXPECT_EQ(lines("sound"),
+              (std::vector<std::string>{"effect: pop", "effect: right", "music: menu",
+                                        "music: menu (fade out 1 s)", "music: level (fade in 1 s)"}));
 }
 
 TEST_F(AudioManagerTest, PlayingGameTwicePlaysTheGameMusicOnceAndKeepsTheMapOff) {

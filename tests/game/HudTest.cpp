@@ -282,7 +282,8 @@ TEST_F(HudTest, StaticOperationsWithoutAHudDoNothingAndSayHowToAddOne) {
     EXPECT_FALSE(gameController::PlayingGame());
     EXPECT_EQ(world().transcript().lines().size(), linesBefore) << "the learner sees nothing";
     EXPECT_FALSE(uiController::UIdelayClose());
-    EXPECT_EQ(log().lines().size(), std::size(operations)) << "UIdelayClose only reports that the HUD is gone";
+    EXPECT_EQ(log().lines().size(), std::size(operations))
+        << "UIdelayClose only reports that the HUD is gone";
 }
 
 TEST_F(HudTest, TheTranscriptShowsWhatAppearsAndDisappears) {

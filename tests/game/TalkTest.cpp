@@ -58,8 +58,8 @@ TEST_F(TalkTest, TheTranscriptHasTheLineAndTheBodyFlagsUnderTheCharactersName) {
     advance(1.1f);
     roy.root->sendMessage("clearAnimationBools");
     EXPECT_EQ(lines("speech"), std::vector<std::string>{"Roy: roy-hello"});
-    EXPECT_EQ(lines("animation"),
-              (std::vector<std::string>{"Roy: talking on", "Roy: talking off", "Roy: idle on", "Roy: idle off"}));
+    EXPECT_EQ(lines("animation"), (std::vector<std::string>{"Roy: talking on", "Roy: talking off",
+                                                            "Roy: idle on", "Roy: idle off"}));
     EXPECT_TRUE(lines("sound").empty());
 }
 

@@ -159,8 +159,8 @@ TEST_F(TimelineTest, AJumpToANameNoStepBearsRestartsTheTimelineAndSaysSo) {
         std::string name;
         std::string fix; // the end of the line
     } cases[] = {
-        {"end", "such as \"End\""},   // case counts
-        {"Walkk", "such as \"Walk\""},  // close enough to suggest
+        {"end", "such as \"End\""},    // case counts
+        {"Walkk", "such as \"Walk\""}, // close enough to suggest
         {"Leave the office", "to the exact name of a step template of the timeline"},
         {"", "(sceneNameToJumpTo, jumpToSceneYes, ...) to the exact name of a step template of the timeline"},
     };

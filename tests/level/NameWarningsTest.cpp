@@ -1,9 +1,8 @@
 // Warnings about names a run resolves by name: jump targets that name no step template, names
 // that several objects bear where steps look objects up by name, and step templates named like
 // another object. They do not stop a level from loading; a level with errors lists them too.
-#include "level/Support.h"
-
 #include "engine/ClassInfo.h"
+#include "level/Support.h"
 
 #include <cctype>
 
@@ -42,19 +41,20 @@ const char* const scene = R"(objects:
 TEST(NameWarnings, JumpTargetsAndAmbiguousNamesAreWarningsAtTheirPlace) {
     auto level = Level::fromSceneText(scene, "Area1.yaml");
     ASSERT_TRUE(level) << level_support::describe(level.error());
-    EXPECT_EQ(texts(level->warnings()),
-              (std::vector<std::string>{
-                  "Area1.yaml:7:11: Task: name: step-template \"Task\" has the name of another object of this "
-                  "scene, \"HUD/Task\" at Area1.yaml:4:15: copies of a step-template are found by name among "
-                  "the active objects, so the other object may be taken for the copy",
-                  "Area1.yaml:10:42: Task: clickForNext.objectToClickOn: \"Roy\" is the name of 2 objects of "
-                  "this scene (\"Roy\" at Area1.yaml:5:11, \"Roy\" at Area1.yaml:6:11): it is looked up by "
-                  "name, so the wrong one may be found",
-                  "Area1.yaml:10:66: Task: clickForNext.sceneNameToJumpTo: no step-template of this scene is "
-                  "named \"Singed\" (the nearest is \"Signed\")",
-                  "Area1.yaml:14:62: Signed: showPrompt.jumpToSceneNo: no step-template of this scene is named "
-                  "\"Leave the office\"",
-              }));
+    EXPECT_EQ(
+        texts(level->warnings()),
+        (std::vector<std::string>{
+            "Area1.yaml:7:11: Task: name: step-template \"Task\" has the name of another object of this "
+            "scene, \"HUD/Task\" at Area1.yaml:4:15: copies of a step-template are found by name among "
+            "the active objects, so the other object may be taken for the copy",
+            "Area1.yaml:10:42: Task: clickForNext.objectToClickOn: \"Roy\" is the name of 2 objects of "
+            "this scene (\"Roy\" at Area1.yaml:5:11, \"Roy\" at Area1.yaml:6:11): it is looked up by "
+            "name, so the wrong one may be found",
+            "Area1.yaml:10:66: Task: clickForNext.sceneNameToJumpTo: no step-template of this scene is "
+            "named \"Singed\" (the nearest is \"Signed\")",
+            "Area1.yaml:14:62: Signed: showPrompt.jumpToSceneNo: no step-template of this scene is named "
+            "\"Leave the office\"",
+        }));
 }
 
 TEST(NameWarnings, ALevelWithErrorsListsItsWarningsAmongThem) {
@@ -68,12 +68,13 @@ TEST(NameWarnings, ALevelWithErrorsListsItsWarningsAmongThem) {
 
 TEST(NameWarnings, ScenesWithoutATimelineAndUniqueNamesAreQuiet) {
     // Without a timeline in the scene a jump target cannot be checked; one object per name is fine.
-    auto level = Level::fromSceneText("objects:\n"
-                                      "  - name: Roy\n"
-                                      "  - name: Step\n"
-                                      "    components:\n"
-                                      "      - {clickForNext: {objectToClickOn: Roy, sceneNameToJumpTo: Anywhere}}\n",
-                                      "scene.yaml");
+    auto level =
+        Level::fromSceneText("objects:\n"
+                             "  - name: Roy\n"
+                             "  - name: Step\n"
+                             "    components:\n"
+                             "      - {clickForNext: {objectToClickOn: Roy, sceneNameToJumpTo: Anywhere}}\n",
+                             "scene.yaml");
     ASSERT_TRUE(level);
     EXPECT_TRUE(level->warnings().empty()) << level_support::describe(level->warnings());
     auto sample = Level::load(level_support::sampleLevel());
@@ -93,8 +94,9 @@ TEST(NameWarnings, EveryJumpTargetFieldIsMarked) {
         for (const FieldInfo& f : info->fields) {
             std::string lower;
             for (char ch : f.name) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-            const bool jumpTarget = f.typeName == "string" && (lower.find("jumpto") != std::string::npos ||
-                                                              lower.find("scenenameto") != std::string::npos);
+            const bool jumpTarget =
+                f.typeName == "string" &&
+                (lower.find("jumpto") != std::string::npos || lower.find("scenenameto") != std::string::npos);
             if (jumpTarget) {
                 ++marked;
                 EXPECT_STREQ(f.options.nameOf, "step-template") << info->name << "." << f.name;

@@ -129,18 +129,21 @@ TEST(CommandLine, CheckReportsUnknownJumpTargetsAndAmbiguousStepNames) {
                             "    components:\n"
                             "      - timeLineController: {timeLine: [Task, Finish]}\n");
     const std::string area = dir.file("Area1.yaml");
-    const std::string problems =
-        area +
-        ":5:11: Task: name: step-template \"Task\" has the name of another object of this scene, \"HUD/Task\" "
-        "at " +
-        area +
-        ":4:15: copies of a step-template are found by name among the active objects, so the other object may "
-        "be taken for the copy\n";
-    const std::string jump = area + ":8:57: Task: changeScene.sceneNameToJumpTo: no step-template of this scene "
-                                    "is named \"Fnish\" (the nearest is \"Finish\")\n";
+    const std::string problems = area +
+                                 ":5:11: Task: name: step-template \"Task\" has the name of another object "
+                                 "of this scene, \"HUD/Task\" "
+                                 "at " +
+                                 area +
+                                 ":4:15: copies of a step-template are found by name among the active "
+                                 "objects, so the other object may "
+                                 "be taken for the copy\n";
+    const std::string jump = area +
+                             ":8:57: Task: changeScene.sceneNameToJumpTo: no step-template of this scene "
+                             "is named \"Fnish\" (the nearest is \"Finish\")\n";
     auto check = play({"--check", dir.path().string()});
     EXPECT_EQ(check.code, play::exitBadContent);
-    EXPECT_EQ(check.err, "play: " + problems + "play: " + jump + "play: 2 errors in " + dir.path().string() + "\n");
+    EXPECT_EQ(check.err,
+              "play: " + problems + "play: " + jump + "play: 2 errors in " + dir.path().string() + "\n");
     EXPECT_EQ(check.out, "");
 
     auto run = play({dir.path().string(), "--headless", "--seconds", "1.5", "--config", offline});
