@@ -111,9 +111,9 @@ TEST_F(SceneTest, AdditiveScenesLoadAndUnloadBesideTheOthers) {
 class LoadsNow : public Behaviour {
     ENGINE_BEHAVIOUR(LoadsNow)
     std::string scene;
-    bool answer = false;
     void update() override {
-        if (!scene.empty()) answer = gameObject().world().loadSceneNow(std::exchange(scene, ""));
+        if (!scene.empty() && gameObject().world().loadSceneNow(std::exchange(scene, "")))
+            hooks.push_back("loadSceneNow answered true");
         hooks.push_back(gameObject().name() + ":update goes on");
     }
 };
@@ -124,14 +124,14 @@ TEST_F(SceneTest, LoadSceneNowInsideAFrameWarnsAndLoadsAtTheEndOfTheFrame) {
     auto& caller = world().find("LobbyRoot")->addComponent<LoadsNow>();
     caller.scene = "Hall";
     hooks.clear();
-    step();
-    EXPECT_TRUE(caller.answer);
+    step(); // the caller goes with its scene
     EXPECT_TRUE(
         log().hasLine("loadSceneNow(\"Hall\") was called inside a frame (update phase); the scene loads "
                       "at the end of this frame instead. Fix: call loadScene or loadSceneAsync inside a "
                       "frame; loadSceneNow is for program start and tests"));
-    EXPECT_EQ(hooks, (std::vector<std::string>{"LobbyRoot:update goes on", "LobbyRoot:onDestroy",
-                                               "LobbyChild:onDestroy", "HallRoot:awake", "HallChild:awake"}));
+    EXPECT_EQ(hooks, (std::vector<std::string>{"loadSceneNow answered true", "LobbyRoot:update goes on",
+                                               "LobbyRoot:onDestroy", "LobbyChild:onDestroy",
+                                               "HallRoot:awake", "HallChild:awake"}));
     EXPECT_EQ(rootNames(), std::vector<std::string>{"HallRoot"});
 }
 
