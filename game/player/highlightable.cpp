@@ -26,11 +26,9 @@ void markHighlighted(engine::Object& o) {
 // when it appears and when it goes ("highlight": "arrow on: Door", "arrow off").
 void setArrow(const engine::Object* target) {
     engine::Object* arrow = gameController::targetArrow.get();
-    if (!arrow || arrow->activeSelf() == (target != nullptr)) {
-        if (arrow) arrow->setActive(target != nullptr);
-        return;
-    }
-    arrow->setActive(target != nullptr);
+    const bool on = target != nullptr;
+    if (!arrow || arrow->activeSelf() == on) return;
+    arrow->setActive(on);
     arrow->world().transcript().add("highlight",
                                     target ? "arrow on: " + target->name() : std::string("arrow off"));
 }
