@@ -3,9 +3,12 @@
 #include "assessment/answerManager.h"
 #include "assessment/choices.h"
 #include "characters/audioManager.h"
+#include "engine/Guard.h"
 #include "engine/ui/Selectable.h"
 #include "results/gameData.h"
 #include "timeline/timeLineController.h"
+
+#include <fmt/format.h>
 
 void VR_multichoice::describe(engine::ClassBuilder<VR_multichoice>& c) {
     ENGINE_FIELDS(c, speaker, audioToPlay, correct);
@@ -39,19 +42,19 @@ void VR_multichoice::press() {
             for (VR_multichoice* other :
                  group->getComponentsInChildren<VR_multichoice>(engine::Inactive::Include))
                 other->m_closed = true;
-        audioManager::rightAnswer();
         answerManager::shows("chose " + label + ": right");
+        audioManager::rightAnswer();
         startRoutine(end());
     } else {
-        audioManager::wrongAnswer();
         answerManager::shows("chose " + label + ": wrong");
+        audioManager::wrongAnswer();
         if (engine::Object* s = speakerObject.get())
             s->sendMessage("speak", audioToPlay);
         else
-            engine::log().warningf(
-                "VR_multichoice on {}: no character \"{}\" to explain the wrong option. Fix: "
-                "set `speaker` to the name of an active character",
-                gameObject().path(), speaker);
+            engine::guardFailed(
+                fmt::format("VR_multichoice on {}: no character \"{}\" to explain the wrong option",
+                            gameObject().path(), speaker),
+                "set `speaker` to the name of an active character");
     }
     if (auto* button = gameObject().getComponentInChildren<engine::ui::Button>(engine::Inactive::Include))
         button->setInteractable(false);
@@ -59,10 +62,9 @@ void VR_multichoice::press() {
     if (recorder && recorder != &gameObject() && recorder->getComponent<gameData>())
         recorder->sendMessage("getAnswer", engine::ObjectRef(&gameObject()));
     else
-        engine::log().warningf(
-            "VR_multichoice on {}: no answer recorder records the press. Fix: put an object "
-            "with a gameData first among the options",
-            gameObject().path());
+        engine::guardFailed(
+            fmt::format("VR_multichoice on {}: no answer recorder records the press", gameObject().path()),
+            "put an object with a gameData first among the options");
 }
 
 engine::Routine VR_multichoice::end() {

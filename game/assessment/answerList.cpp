@@ -1,9 +1,12 @@
 #include "assessment/answerList.h"
 
 #include "assessment/answerManager.h"
+#include "engine/Guard.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/PanelAnimation.h"
 #include "hud/tools.h"
+
+#include <fmt/format.h>
 
 void answerList::describe(engine::ClassBuilder<answerList>& c) { ENGINE_FIELDS(c, answer); }
 
@@ -16,18 +19,17 @@ void answerList::start() { gameObject().setActive(false); }
 void answerList::addAnswer(const std::string& txt) {
     answerList* l = instance.get();
     if (!l) {
-        engine::log().warningf(
-            "answerList.addAnswer listed nothing: there is no answer list. Fix: give the HUD's "
-            "answer list an answerList");
+        engine::guardFailed("answerList.addAnswer listed nothing: there is no answer list",
+                            "give the HUD's answer list an answerList");
         return;
     }
     engine::Object& list = l->gameObject();
     list.setActive(true);
     engine::Object* tmpl = l->answer.get();
     if (!tmpl) {
-        engine::log().warningf("answerList on {} listed nothing: its row template `answer` is not set. Fix: "
-                               "give it the template of one row",
-                               list.path());
+        engine::guardFailed(
+            fmt::format("answerList on {} listed nothing: its row template `answer` is not set", list.path()),
+            "give it the template of one row");
         return;
     }
     engine::Object& row = tools::placeCopy(*tmpl, &list);

@@ -2,6 +2,7 @@
 
 #include "assessment/answerList.h"
 #include "characters/audioManager.h"
+#include "engine/Guard.h"
 #include "flow/gameController.h"
 #include "hud/uiController.h"
 #include "phone/appManager.h"
@@ -14,10 +15,9 @@ namespace {
 answerManager* referee(const char* operation) {
     answerManager* m = answerManager::instance.get();
     if (!m)
-        engine::log().warningf(
-            "answerManager.{} refereed nothing: the level has no answer manager. Fix: give "
-            "one object of the level an answerManager",
-            operation);
+        engine::guardFailed(
+            fmt::format("answerManager.{} refereed nothing: the level has no answer manager", operation),
+            "give one object of the level an answerManager");
     return m;
 }
 

@@ -1,10 +1,13 @@
 #include "assessment/chatMultiChoice.h"
 
 #include "assessment/questionController.h"
+#include "engine/Guard.h"
 #include "hud/tools.h"
 #include "phone/appManager.h"
 #include "phone/chatController.h"
 #include "timeline/timeLineController.h"
+
+#include <fmt/format.h>
 
 void chatMultiChoice::describe(engine::ClassBuilder<chatMultiChoice>& c) {
     ENGINE_FIELDS(c, question, lockHomeButton);
@@ -16,10 +19,10 @@ void chatMultiChoice::start() {
         q.setName("question");
         go = &q;
     } else {
-        engine::log().warningf(
-            "chatMultiChoice on {} asks nothing: its `question` template is not set. Fix: give "
-            "it the template holding the questionController",
-            gameObject().path());
+        engine::guardFailed(
+            fmt::format("chatMultiChoice on {} asks nothing: its `question` template is not set",
+                        gameObject().path()),
+            "give it the template holding the questionController");
     }
     appManager::lockHomeButton = lockHomeButton;
     appManager::openApp(2);

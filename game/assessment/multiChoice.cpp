@@ -3,6 +3,7 @@
 #include "assessment/answerManager.h"
 #include "assessment/choices.h"
 #include "characters/audioManager.h"
+#include "engine/Guard.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "flow/gameController.h"
@@ -10,6 +11,7 @@
 #include "phone/appManager.h"
 
 #include <algorithm>
+#include <fmt/format.h>
 
 void multiChoice::describe(engine::ClassBuilder<multiChoice>& c) {
     ENGINE_FIELDS(c, question, answers, useImagesInsteadOfAnswers, rightAnswers, failedMessage, hidePhone,
@@ -27,8 +29,10 @@ void multiChoice::start() {
             if (r >= 0 && r < static_cast<std::int32_t>(answers.size()))
                 message += answers[static_cast<std::size_t>(r)] + ", ";
             else
-                engine::log().warningf("multiChoice on {}: right answer {} is not one of its {} answers",
-                                       gameObject().path(), r, answers.size());
+                engine::guardFailed(
+                    fmt::format("multiChoice on {}: right answer {} is not one of its {} answers",
+                                gameObject().path(), r, answers.size()),
+                    "list only indices of `answers` in `rightAnswers`");
         }
     }
     answerManager::failedMessage = message + failedMessage;
@@ -43,8 +47,9 @@ void multiChoice::start() {
         engine::Object& button = answersButtons[i]->gameObject();
         if (!useImagesInsteadOfAnswers) {
             if (i >= answers.size()) {
-                engine::log().warningf("multiChoice on {}: button {} ({}) has no answer text",
-                                       gameObject().path(), i, button.name());
+                engine::guardFailed(fmt::format("multiChoice on {}: button {} ({}) has no answer text",
+                                                gameObject().path(), i, button.name()),
+                                    "give the question one answer per button, or remove the extra button");
             } else if (auto* text = button.getComponentInChildren<engine::ui::Text>()) {
                 text->text = answers[i];
             }
@@ -71,9 +76,9 @@ void multiChoice::pressed() {
     auto* es = engine::ui::EventSystem::current();
     engine::Object* selected = es ? es->currentSelectedGameObject() : nullptr;
     if (!selected) {
-        engine::log().warningf("multiChoice on {} took no answer: no UI element is selected. Fix: bind the "
-                               "answer buttons' clicks to \"pressed\"",
-                               gameObject().path());
+        engine::guardFailed(
+            fmt::format("multiChoice on {} took no answer: no UI element is selected", gameObject().path()),
+            "bind the answer buttons' clicks to \"pressed\"");
         return;
     }
     checkAnswer(selected->siblingIndex());
@@ -92,8 +97,9 @@ void multiChoice::checkAnswer(std::int32_t answer) {
             choices::paint(button, choices::blue,
                            useImagesInsteadOfAnswers ? std::nullopt : std::optional(choices::white));
         else
-            engine::log().warningf("multiChoice on {}: right answer {} has no button", gameObject().path(),
-                                   answer);
+            engine::guardFailed(
+                fmt::format("multiChoice on {}: right answer {} has no button", gameObject().path(), answer),
+                "give the question one button per answer");
         answerManager::shows("chose " + labelOf(answer) + ": right");
         if (rightCount == static_cast<std::int32_t>(rightAnswers.size())) {
             m_over = true;

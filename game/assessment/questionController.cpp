@@ -4,6 +4,7 @@
 #include "assessment/answerManager.h"
 #include "assessment/choices.h"
 #include "characters/audioManager.h"
+#include "engine/Guard.h"
 #include "flow/gameController.h"
 #include "hud/tools.h"
 #include "hud/uiController.h"
@@ -11,6 +12,7 @@
 #include "timeline/showHint.h"
 
 #include <algorithm>
+#include <fmt/format.h>
 
 void questionController::describe(engine::ClassBuilder<questionController>& c) {
     ENGINE_FIELDS(c, question, answers, rightAnswers, questionBox, answerBox, spacer);
@@ -32,10 +34,9 @@ void questionController::start() {
     buttons.clear();
     engine::Object* reply = answerBox.get();
     if (!reply && !answers.empty())
-        engine::log().warningf(
-            "questionController on {} offers no replies: `answerBox` is not set. Fix: give it "
-            "the template of one reply",
-            gameObject().path());
+        engine::guardFailed(fmt::format("questionController on {} offers no replies: `answerBox` is not set",
+                                        gameObject().path()),
+                            "give it the template of one reply");
     for (std::size_t i = 0; reply && i < answers.size(); ++i) {
         engine::Object* b = &tools::placeCopy(*reply, list);
         buttons.emplace_back(b);
@@ -105,10 +106,10 @@ engine::Routine questionController::removal() {
     answerManager::shows("options hidden");
     chatController* chat = uiController::chatControl.get();
     if (!chat)
-        engine::log().warningf(
-            "questionController on {} posts nothing: the HUD has no chat controller. Fix: set "
-            "uiController.ChatController to the chat's object",
-            gameObject().path());
+        engine::guardFailed(
+            fmt::format("questionController on {} posts nothing: the HUD has no chat controller",
+                        gameObject().path()),
+            "set uiController.ChatController to the chat's object");
     if (chat) chat->addMessage(chatController::currentId, question);
     for (std::int32_t r : rightAnswers) {
         if (chat && r >= 0 && r < static_cast<std::int32_t>(answers.size()))

@@ -1,10 +1,13 @@
 #include "phone/appManager.h"
 
+#include "engine/Guard.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/PanelAnimation.h"
 #include "hud/uiController.h"
 #include "phone/mapController.h"
 #include "player/playerController.h"
+
+#include <fmt/format.h>
 
 void appManager::describe(engine::ClassBuilder<appManager>& c) {
     ENGINE_FIELDS(c, phone, appsList, homeIcons);
@@ -39,17 +42,13 @@ void appManager::openApp(std::int32_t app) {
         return;
     }
     if (!shell) {
-        engine::log().warningf(
-            "appManager.openApp({}) opened nothing: there is no phone. Fix: give the HUD's "
-            "phone object an appManager",
-            app);
+        engine::guardFailed(fmt::format("appManager.openApp({}) opened nothing: there is no phone", app),
+                            "give the HUD's phone object an appManager");
         return;
     }
     if (!known)
-        engine::log().warningf(
-            "appManager.openApp({}) has no panel to show. Fix: list the application's panel "
-            "at index {} of appManager.appsList",
-            app, app);
+        engine::guardFailed(fmt::format("appManager.openApp({}) has no panel to show", app),
+                            fmt::format("list the application's panel at index {} of appManager.appsList", app));
     if (app >= 2) {
         uiController::UIopen = true;
         appOpen = true;

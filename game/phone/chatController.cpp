@@ -1,7 +1,10 @@
 #include "phone/chatController.h"
 
+#include "engine/Guard.h"
 #include "hud/tools.h"
 #include "phone/chatMessage.h"
+
+#include <fmt/format.h>
 
 void chatController::describe(engine::ClassBuilder<chatController>& c) {
     ENGINE_FIELDS(c, message, pMessage, chatStack);
@@ -18,9 +21,8 @@ engine::Object* chatController::conversation(std::int32_t id) {
                                ? chatList[static_cast<std::size_t>(id)].get()
                                : nullptr;
     if (!list)
-        engine::log().warningf("the chat has no conversation {}. Fix: give chatController.chatStack one "
-                               "conversation list per contact",
-                               id);
+        engine::guardFailed(fmt::format("the chat has no conversation {}", id),
+                            "give chatController.chatStack one conversation list per contact");
     return list;
 }
 
@@ -30,9 +32,8 @@ engine::Object* post(const engine::ObjectRef& tmpl, engine::Object* list, const 
                      const char* field) {
     engine::Object* original = tmpl.get();
     if (!original) {
-        engine::log().warningf("the chat posted nothing: chatController.{} is not set. Fix: give it the "
-                               "template of the chat's {}",
-                               field, name);
+        engine::guardFailed(fmt::format("the chat posted nothing: chatController.{} is not set", field),
+                            fmt::format("give it the template of the chat's {}", name));
         return nullptr;
     }
     engine::Object& copy = tools::placeCopy(*original, list);

@@ -1,5 +1,7 @@
 #include "results/dataControl.h"
 
+#include "engine/Guard.h"
+
 #include <algorithm>
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -20,11 +22,11 @@ void dataControl::makeNewgame() { saveData = Save{}; }
 
 void dataControl::addAnswer(const std::vector<std::int32_t>& answer, std::int32_t numOfAnswers) {
     if (!saveData) {
-        engine::log().warningf(
-            "dataControl.addAnswer recorded nothing: there is no result record (the answer "
-            "[{}] is lost). Fix: start the level with its level controller, which begins "
-            "the record",
-            fmt::join(answer, ", "));
+        engine::guardFailed(
+            fmt::format(
+                "dataControl.addAnswer recorded nothing: there is no result record (the answer [{}] is lost)",
+                fmt::join(answer, ", ")),
+            "start the level with its level controller, which begins the record");
         return;
     }
     const bool right = getResult(answer, numOfAnswers);
