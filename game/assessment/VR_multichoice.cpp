@@ -11,7 +11,8 @@
 #include <fmt/format.h>
 
 void VR_multichoice::describe(engine::ClassBuilder<VR_multichoice>& c) {
-    ENGINE_FIELDS(c, speaker, audioToPlay, correct);
+    ENGINE_FIELD(c, speaker, {.meaning = engine::FieldMeaning::ObjectName});
+    ENGINE_FIELDS(c, audioToPlay, correct);
     ENGINE_MESSAGES(c, press);
 }
 
