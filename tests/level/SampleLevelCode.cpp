@@ -30,6 +30,8 @@ void addScenes(World& world) {
         sounds.selectSound = clip("select", 0.2f);
         sounds.taskSound = clip("task-done", 0.8f);
         sounds.levelMusic = clip("office", 60);
+        sounds.rightAnswerSound = clip("right-answer", 0.5f);
+        sounds.wrongAnswerSound = clip("wrong-answer", 0.5f);
         w.createObject("Menu").addComponent<loadScene>().sceneToLoad = "Area1";
     });
     world.addScene("titles", [](World&) {});

@@ -1,7 +1,8 @@
 // The sample level's scripted scene played by the runner with its shipped input script: every
 // step shown, every spoken line (speaker and clip), what the HUD shows, every sound, camera
-// switch, highlight and animation change, in order and on time; and the scene uses every step
-// kind of the timeline, speech and character subsystems.
+// switch, highlight and animation change, in order and on time; the questions' choices,
+// verdicts, chat posts and recorded answer; and the scene uses every step kind of the timeline,
+// speech, character and question subsystems.
 #include "CommandLine.h"
 #include "common/Fixture.h"
 #include "common/ScratchFolder.h"
@@ -157,13 +158,61 @@ TEST(SamplePlaythrough, ShowsEveryStepAndLineInOrder) {
         "sound: Window cam: stop",
         "step: Play the sorting game",
         "view: camera: Game camera (perspective)",
+        // The question on the HUD, failed to its chances.
+        "step: Wet floor",
+        "hud: caption: The floor by the door is wet. What do we need?",
+        "hud: hint: Two things keep people safe here",
+        "answer: options: A stapler, A wet floor sign, An umbrella, A mop",
+        "hud: hint hidden", // the release of the click that ended the sorting game
+        "answer: chose A stapler: wrong (1 of 3)",
+        "hud: hint again: Two things keep people safe here",
+        "sound: effect: wrong-answer",
+        "answer: chose An umbrella: wrong (2 of 3)",
+        "hud: hint again: Two things keep people safe here",
+        "sound: effect: wrong-answer",
+        "answer: chose A stapler: wrong (3 of 3)",
+        "answer: failed",
+        "sound: effect: wrong-answer",
+        "hud: message: A wet floor sign, A mop,  was the right answer.",
+        "answer: options hidden",
+        "answer: waiting for a click",
+        "hud: question hidden",
+        "hud: caption hidden",
+        "hud: message hidden",
+        // The question in the chat: a wrong reply, then the right one.
+        "step: Ask Roy",
+        "answer: question: Where do the mops live?",
+        "answer: options: In the kitchen, In the cleaning cupboard, Under Roy's desk",
+        "answer: chose Under Roy's desk: wrong (1 of 3)",
+        "sound: effect: wrong-answer",
+        "answer: chose In the cleaning cupboard: right",
+        "sound: effect: right-answer",
+        "hud: question hidden",
+        "hud: caption hidden",
+        "sound: effect: pop",
+        "answer: options hidden",
+        "chat: Roy Baker: Where do the mops live?",
+        "chat: you: In the cleaning cupboard",
+        // The question in the world: Roy explains the broom.
+        "step: Pick the tool",
+        "answer: options: Bucket, Mop, Broom",
+        "answer: chose Broom: wrong",
+        "sound: effect: wrong-answer",
+        "speech: Roy: roy-not-broom",
+        "animation: Roy: idle off",
+        "animation: Roy: idle on",
+        "answer: chose Mop: right",
+        "sound: effect: right-answer",
+        "answer: options hidden",
         "step: Teleports",
         "sound: effect: pop",
         "step: Tidy up",
         "sound: effect: roy-laugh",
         "step: Goodbye",
         "speech: Roy: roy-bye",
+        "animation: Roy: talking on", // "talking" follows every other line of Roy's
         "animation: Roy: idle off",
+        "animation: Roy: talking off",
         "animation: Roy: idle on",
         "step: Finish",
         "step: Leave",
@@ -198,6 +247,14 @@ TEST(SamplePlaythrough, StepsEndOnTime) {
         {"hud: document hidden", "step: Ask to sign", 1},
         {"hud: pointer prompt answered: no", "step: Sign now", 0.5}, // "Later" did nothing; a press did
         {"step: Window view", "step: Play the sorting game", 2},
+        // A failure: the message 1 s after it, the click awaited 1 s later, the move 1.5 s after the click.
+        {"answer: failed", "hud: message: A wet floor sign, A mop,  was the right answer.", 1},
+        {"hud: message: A wet floor sign, A mop,  was the right answer.", "answer: waiting for a click", 1},
+        {"answer: waiting for a click", "step: Ask Roy", 0.5 + 1.5}, // clicked 0.5 s later
+        // The chat posts 1 s after the last right reply; the step moves once the question has gone.
+        {"answer: chose In the cleaning cupboard: right", "chat: Roy Baker: Where do the mops live?", 1},
+        {"chat: you: In the cleaning cupboard", "step: Pick the tool", 0.25},
+        {"answer: chose Mop: right", "step: Teleports", 0.5},
         {"step: Teleports", "step: Tidy up", 0.5 + 0.8},
         {"step: Tidy up", "step: Goodbye", 3},
         // The first second of the level is silent; a cut scene's camera is seen at once; the
@@ -221,6 +278,9 @@ TEST(SamplePlaythrough, WorldChangesAreLogged) {
     for (const char* line : {"Player placed at Desk spot", "Added Desk to visibility list as True",
                              "***Disable collision on Desk", "info    nothing\n",
                              "Playing cutscene Window cam", "gameController.endGame"})
+        EXPECT_NE(log.find(line), std::string::npos) << line;
+    // The world question's presses, broom then mop, as recorded.
+    for (const char* line : {"> Saved question 1\n", "question 1: [3, 2, 0] wrong"})
         EXPECT_NE(log.find(line), std::string::npos) << line;
     EXPECT_EQ(log.find("No more tasks in lest"), std::string::npos) << "the second task is there";
 }
@@ -252,7 +312,10 @@ TEST(SamplePlaythrough, TheSceneUsesEveryStepKind) {
           "hideParent", "destroyObject", "destroyParent",
           // speech and characters
           "speechScript", "speechController", "NPCtalk", "animationTrigger", "animationPress",
-          "playAnimation", "animationSound", "pointAtCamera", "Animation"})
+          "playAnimation", "animationSound", "pointAtCamera", "Animation",
+          // questions
+          "answerManager", "answerList", "multiChoice", "chatMultiChoice", "questionController",
+          "answerButton", "VR_multichoice", "gameData", "chatMessage"})
         EXPECT_TRUE(used.count(kind)) << kind;
 }
 
