@@ -22,6 +22,8 @@ RunResult run(const engine::Level& level, const RunOptions& options) {
     if (!options.pendingFolder.empty()) folders.pending = options.pendingFolder;
     world.services().install(std::make_unique<engine::FileSaveStore>(folders));
 
+    // What --check would report as errors does not stop a run; it is logged as warnings.
+    for (const auto& warning : level.warnings()) world.log().warning(warning.text());
     level.install(world);
     if (options.prepare) options.prepare(world);
     world.loadSceneNow(level.firstScene());

@@ -2,12 +2,15 @@
 
 #include "engine/Calendar.h"
 #include "engine/Cloud.h"
+#include "engine/Guard.h"
 #include "engine/RandomSource.h"
 #include "engine/SaveStore.h"
 #include "results/saveNames.h"
 
 #include <algorithm>
 #include <cmath>
+#include <fmt/format.h>
+#include <fmt/ranges.h>
 
 namespace {
 
@@ -88,23 +91,26 @@ void dataControl::makeNewgame() {
     engine::log().info("Created new saveData " + username);
 }
 
-void dataControl::addAnswer(std::vector<std::int32_t> answer, std::int32_t numOfAnswers) {
+void dataControl::addAnswer(const std::vector<std::int32_t>& answer, std::int32_t numOfAnswers) {
     if (!saveData) {
-        engine::log().warning("dataControl.addAnswer: there is no result record yet; the level controller "
-                              "makes one when the level starts");
+        engine::guardFailed(
+            fmt::format(
+                "dataControl.addAnswer recorded nothing: there is no result record (the answer [{}] is lost)",
+                fmt::join(answer, ", ")),
+            "start the level with its level controller, which begins the record");
         return;
     }
     const bool right = getResult(answer, numOfAnswers);
-    saveData->answers.push_back(std::move(answer));
+    saveData->answers.push_back(answer);
     saveData->results.push_back(right);
-    const std::string n = std::to_string(saveData->answers.size());
-    engine::log().info("> Saved question " + n);
-    results("saved question " + n);
+    const std::size_t n = saveData->answers.size();
+    engine::log().infof("> Saved question {}", n);
+    engine::log().infof("question {}: [{}] {}", n, fmt::join(answer, ", "), right ? "right" : "wrong");
+    results("saved question " + std::to_string(n));
 }
 
 bool dataControl::getResult(const std::vector<std::int32_t>& answers, std::int32_t num) {
-    auto made = std::count_if(answers.begin(), answers.end(), [](std::int32_t a) { return a != 0; });
-    return made == num;
+    return std::count_if(answers.begin(), answers.end(), [](std::int32_t a) { return a != 0; }) == num;
 }
 
 std::int32_t dataControl::getPercentage(const std::vector<bool>& results) {

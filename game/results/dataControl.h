@@ -24,6 +24,10 @@
 // the level, and are never logged. The local user and games files are removed at program exit
 // by the controller in use, and only then.
 //
+// Recording: addAnswer appends a copy of a question's answer array and its verdict (getResult)
+// to the record, logs "> Saved question N" and, on the next line, the array and the verdict.
+// Without a record (no level has started) nothing is recorded and a warning says so.
+//
 // Transcript channel "results": "saved question N", "percentage P", "uploaded NAME",
 // "upload pending NAME".
 #include "engine/Engine.h"
@@ -105,7 +109,7 @@ public:
     // A new record for the play now starting, replacing any earlier one.
     static void makeNewgame();
     // Records one question: its answer array and whether it was right.
-    static void addAnswer(std::vector<std::int32_t> answer, std::int32_t numOfAnswers);
+    static void addAnswer(const std::vector<std::int32_t>& answer, std::int32_t numOfAnswers);
     // Right when exactly `num` entries are not 0.
     static bool getResult(const std::vector<std::int32_t>& answers, std::int32_t num);
     // The share of right results in percent, rounded half to even (single precision); logged.

@@ -1,30 +1,33 @@
 #pragma once
-// The answer collector of a group of multiple-choice buttons: a behaviour on the group's first
-// child, whose other children are the buttons. A pressed button sends it "getAnswer" with its
-// own object; the collector writes the button's position among its siblings (1 and up) into the
-// next free slot of its answer array, once per button, and when the pressed button is the
-// correct one hands the array to dataControl::addAnswer with `numberOfAnswers`.
+// The answer collector of a multiple-choice question in the world: a behaviour on the first
+// child of the group whose other children are the question's options (VR_multichoice). Each
+// option pressed sends it "getAnswer" with the option's own object.
 //
-// The array is made on the first press, with one slot per button (the group's children but
-// this one), all 0. A button is correct when one of its behaviours has the bool field "correct"
-// set (read through the class tables, so the collector needs no question kind).
+// `stats` is the question's answer array: one slot per option (the group's children minus this
+// one), made on the first press and logged as "stats N"; slots fill in press order with the
+// options' sibling indices (1 for the first option), each index once, 0 for a slot not used.
+// When the pressed option is the correct one, the array goes to the result record with
+// dataControl::addAnswer(stats, numberOfAnswers): the question counts as right exactly when the
+// number of options recorded equals `numberOfAnswers` (with 1: the correct option came first).
+// Presses once the array is full are not recorded (a warning says so).
 #include "engine/Engine.h"
 
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 class gameData : public engine::Behaviour {
     ENGINE_BEHAVIOUR(gameData)
 public:
-    std::int32_t numberOfAnswers = 0; // authored: how many choices a right answer consists of
-    // Run time.
-    std::optional<std::vector<std::int32_t>> stats; // the answer array of this question
-    std::int32_t goes = 0;                          // choices recorded so far (the next free slot)
+    // Authored.
+    std::int32_t numberOfAnswers = 0; // choices a right answer consists of
 
-    static void describe(engine::ClassBuilder<gameData>& c) {
-        ENGINE_FIELDS(c, numberOfAnswers);
-        ENGINE_MESSAGES(c, getAnswer);
-    }
+    // Run time.
+    std::vector<std::int32_t> stats; // the answer array, made on first use
+    std::int32_t goes = 0;           // choices recorded so far (the next free slot)
+
+    static void describe(engine::ClassBuilder<gameData>& c);
     void getAnswer(engine::ObjectRef go);
+
+private:
+    bool m_made = false;
 };

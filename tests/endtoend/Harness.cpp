@@ -1,6 +1,7 @@
 #include "Harness.h"
 
 #include "InputScript.h"
+#include "assessment/VR_multichoice.h"
 #include "engine/Calendar.h"
 #include "engine/Engine.h"
 #include "engine/level/Level.h"
@@ -31,19 +32,6 @@
 namespace endtoend {
 
 namespace {
-
-// A button of a multiple-choice question: a press sends "getAnswer" with the button to the
-// answer collector on the group's first child, as the question kinds' buttons do.
-class choiceButton : public engine::Behaviour {
-    ENGINE_BEHAVIOUR(choiceButton)
-    bool correct = false;
-    static void describe(engine::ClassBuilder<choiceButton>& c) { ENGINE_FIELDS(c, correct); }
-    void onPointerClick(engine::PointerEvent&) override {
-        if (engine::Object* group = gameObject().parent())
-            if (engine::Object* collector = group->child(0))
-                collector->sendMessage("getAnswer", engine::ObjectRef(&gameObject()));
-    }
-};
 
 std::string quickHash(const std::string& password) {
     if (sodium_init() < 0) throw std::runtime_error("libsodium failed to initialise");
@@ -361,8 +349,8 @@ std::vector<std::string> Playthrough::channel(const std::string& name) const {
 }
 
 namespace {
-// "Area1": a question of three buttons (the first is right) for 2 seconds, the end of the game,
-// and back to the menu a second later.
+// "Area1": a question of three buttons in the world (the first is right; it moves the timeline
+// on), else 2 seconds; the end of the game, and back to the menu a second later.
 void buildArea(engine::World& w) {
     using engine::Object;
     engine::World::Construction scope(w);
@@ -374,7 +362,8 @@ void buildArea(engine::World& w) {
     for (int i = 1; i <= 3; ++i) {
         Object& b = w.createObject("Button " + std::to_string(i), &group);
         b.addComponent<engine::ui::RectTransform>();
-        b.addComponent<choiceButton>().correct = i == 1;
+        b.addComponent<VR_multichoice>().correct = i == 1;
+        b.addComponent<engine::ui::Button>().clickCalls.push_back({engine::ObjectRef(&b), "press", {}});
     }
     std::vector<engine::ObjectRef> line;
     auto step = [&](const char* name) -> Object& {

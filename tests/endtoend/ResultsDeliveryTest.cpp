@@ -26,7 +26,7 @@ after 0.1 button "Password"
 after 0.1 type "anna-pass-1"
 after 0.1 button "Submit button"
 when log "Scene: *Ask*"
-after 0.2 button "Button 1"
+after 1.5 button "Button 1"
 )";
 
 const std::string guestPlay = R"(
@@ -89,7 +89,7 @@ TEST_F(ResultsDelivery, ALearnersResultsArriveAndTheNextLoginIsRefusedAsPlayed) 
     EXPECT_EQ(record["results"], nlohmann::json::parse("[true]"));
     EXPECT_EQ(record["percentage"], 100);
     EXPECT_EQ(record["platform"], "Android");
-    EXPECT_GE(record["duration"].get<int>(), 2);
+    EXPECT_GE(record["duration"].get<int>(), 1);
     EXPECT_EQ(p.channel("results"), (std::vector<std::string>{"saved question 1", "percentage 100",
                                                               "uploaded demo_anna_Game_3_.es3"}));
     EXPECT_TRUE(p.has(

@@ -1,6 +1,7 @@
 // The result record and its scoring, the answer collector, the save-file names, the login
 // check's codes, and the delivery of results (sync of a learner's file, create-only guest files,
 // whatever failed kept and retried), against a stand-in of the results server's protocol.
+#include "assessment/VR_multichoice.h"
 #include "common/Fixture.h"
 #include "engine/Calendar.h"
 #include "engine/Cloud.h"
@@ -16,13 +17,6 @@ using namespace engine;
 using testing_support::EngineTest;
 
 namespace {
-
-// A button of a multiple-choice group: what the collector reads is its `correct` flag.
-class choiceButton : public Behaviour {
-    ENGINE_BEHAVIOUR(choiceButton)
-    bool correct = false;
-    static void describe(ClassBuilder<choiceButton>& c) { ENGINE_FIELDS(c, correct); }
-};
 
 // The results server's protocol (server/README.md), in memory: files with versions, the login
 // route's answers, and a hook that answers instead (faults).
@@ -209,8 +203,10 @@ TEST_F(ResultsTest, TheCollectorRecordsChoicesUntilTheRightOne) {
         auto& collector = world().createObject("Answers", &group).addComponent<gameData>();
         collector.numberOfAnswers = 1;
         for (int i = 1; i <= 3; ++i)
-            world().createObject("Button " + std::to_string(i), &group).addComponent<choiceButton>().correct =
-                i == 1;
+            world()
+                .createObject("Button " + std::to_string(i), &group)
+                .addComponent<VR_multichoice>()
+                .correct = i == 1;
         for (int p : c.presses)
             group.child(0)->sendMessage("getAnswer", ObjectRef(group.child(static_cast<std::size_t>(p))));
         ASSERT_EQ(dataControl::saveData->answers.size(), 1u);
