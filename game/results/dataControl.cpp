@@ -140,7 +140,8 @@ void dataControl::login() {
     connectionState = 0;
     dataControl* c = instance.get();
     if (!c) {
-        engine::log().error("dataControl.login: there is no data controller; the first scene must hold one");
+        engine::guardFailed("dataControl.login could not check the login: there is no data controller",
+                            "give the first scene an object with a dataControl");
         loginAnswer = LoginAnswer::Failed;
         gamePlayed = false;
         startLogin();
@@ -215,9 +216,10 @@ void dataControl::keepToken(const std::string& user, const nlohmann::json& answe
     learnerTokens[user] = token;
     const std::string expected = resultsFileName(projectPrefix, user, gameID);
     if (answer.contains("resultsFile") && answer["resultsFile"] != expected)
-        engine::log().warning("The results server names this learner's results file " +
-                              answer["resultsFile"].dump() + ", the game " + expected +
-                              ": projectPrefix and gameId must match the server's [project] settings");
+        engine::guardFailed(
+            "The results server names this learner's results file " + answer["resultsFile"].dump() +
+                ", the game " + expected + ", so its upload will be refused",
+            "set dataControl.projectPrefix and gameId as the server's [project] prefix and game_id");
 }
 
 void dataControl::startLogin() {
@@ -239,8 +241,8 @@ void dataControl::startLogin() {
 void dataControl::starting() {
     dataControl* c = instance.get();
     if (!c) {
-        engine::log().error(
-            "dataControl.starting: there is no data controller; the first scene must hold one");
+        engine::guardFailed("dataControl.starting synced nothing: there is no data controller",
+                            "give the first scene an object with a dataControl");
         return;
     }
     if (noConnection) {
@@ -378,7 +380,8 @@ void dataControl::pushResults() {
         return;
     }
     if (!saveData) {
-        engine::log().warning("dataControl.pushResults: there is no result record to push");
+        engine::guardFailed("dataControl.pushResults pushed nothing: there is no result record",
+                            "start the level with its level controller, which begins the record");
         return;
     }
     if (connectionState == 2) {
