@@ -2,6 +2,8 @@
 
 #include "InputScript.h"
 #include "assessment/VR_multichoice.h"
+#include "common/LearnerUsers.h"
+#include "common/Loopback.h"
 #include "engine/Calendar.h"
 #include "engine/Engine.h"
 #include "engine/level/Level.h"
@@ -23,7 +25,6 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <sodium.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -32,15 +33,6 @@
 namespace endtoend {
 
 namespace {
-
-std::string quickHash(const std::string& password) {
-    if (sodium_init() < 0) throw std::runtime_error("libsodium failed to initialise");
-    char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str_alg(out, password.data(), password.size(), crypto_pwhash_OPSLIMIT_MIN,
-                              crypto_pwhash_MEMLIMIT_MIN, crypto_pwhash_ALG_ARGON2ID13) != 0)
-        throw std::runtime_error("cannot hash a password");
-    return out;
-}
 
 bool sendAll(int fd, const std::string& bytes) {
     for (std::size_t done = 0; done < bytes.size();) {
@@ -137,10 +129,7 @@ ResultsServer::ResultsServer(const testing_support::ScratchFolder& dir,
     {
         auto store = server::openSqliteStore(m_store / server::sqliteFileName, 1);
         if (!store) throw std::runtime_error(store.error());
-        server::UserFile users;
-        for (const auto& [name, password] : learners) users[name] = {name, quickHash(password)};
-        (*store)->write("demoUserLogin.es3", server::encodeUserFile(users), server::WriteCondition::always(),
-                        1);
+        testing_support::writeUsers(**store, learners);
     }
     const auto config = dir.path() / "resultsd.toml";
     std::ofstream(config) << "[server]\nport = 0\naccess_key = \"" << accessKey << "\"\n"
@@ -221,15 +210,8 @@ std::string ResultsServer::log() const {
 // --- the proxy ---------------------------------------------------------------------------
 
 FaultProxy::FaultProxy(int serverPort) : m_serverPort(serverPort) {
-    m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(m_listen, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    ::listen(m_listen, 64);
-    socklen_t len = sizeof addr;
-    ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&addr), &len);
-    m_port = ntohs(addr.sin_port);
+    m_listen = testing_support::listenOnLoopback(m_port);
+    if (m_listen < 0) throw std::runtime_error("cannot listen on 127.0.0.1");
     if (::pipe2(m_wake, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
     m_acceptor = std::thread([this] { acceptLoop(); });
 }

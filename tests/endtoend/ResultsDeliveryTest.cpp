@@ -16,7 +16,8 @@ using testing_support::ScratchFolder;
 
 namespace {
 
-const std::string loginThenPlay = R"(
+// The learner opens the login panel and logs in as anna.
+const std::string login = R"(
 when object "Login button"
 button "Login button"
 when object "User name"
@@ -25,6 +26,10 @@ after 0.1 type "anna"
 after 0.1 button "Password"
 after 0.1 type "anna-pass-1"
 after 0.1 button "Submit button"
+)";
+
+// ... and answers the question right.
+const std::string loginThenPlay = login + R"(
 when log "Scene: *Ask*"
 after 1.5 button "Button 1"
 )";
@@ -38,18 +43,7 @@ after 0.2 button "Button 1"
 )";
 
 // Back at the menu after the game, the learner logs in again.
-const std::string loginAgain = R"(
-when log "Loaded scene menu"
-when object "Login button"
-button "Login button"
-when object "User name"
-button "User name"
-after 0.1 type "anna"
-after 0.1 button "Password"
-after 0.1 type "anna-pass-1"
-after 0.1 button "Submit button"
-after 1 quit
-)";
+const std::string loginAgain = "when log \"Loaded scene menu\"\n" + login + "after 1 quit\n";
 
 class ResultsDelivery : public ::testing::Test {
 protected:

@@ -5,6 +5,7 @@
 #include "engine/Cloud.h"
 
 #include "common/Fixture.h"
+#include "common/Loopback.h"
 #include "common/ScratchFolder.h"
 #include "engine/Calendar.h"
 #include "engine/RandomSource.h"
@@ -63,28 +64,6 @@ private:
     int m_port = 0;
     std::thread m_thread;
     std::mutex m_mutex;
-};
-
-// Accepts connections but never answers.
-class SilentPort {
-public:
-    SilentPort() {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        ::listen(m_fd, 4);
-        socklen_t len = sizeof addr;
-        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &len);
-        m_port = ntohs(addr.sin_port);
-    }
-    ~SilentPort() { ::close(m_fd); }
-    int port() const { return m_port; }
-
-private:
-    int m_fd = -1;
-    int m_port = 0;
 };
 
 CloudSettings settings(std::string key, float timeout = 10, std::string caFile = {}) {
@@ -153,7 +132,7 @@ TEST_F(CloudTest, FailuresAreErrorsThatNeverNameTheKey) {
             res.set_header("Location", "http://127.0.0.1:1/elsewhere");
         }
     };
-    SilentPort silent;
+    testing_support::SilentPort silent;
     const std::string key = "secret-key-0123456789";
     auto& cloud = install(settings(key, 0.3f));
     auto at = [&](int port) { return cloud.client("http://127.0.0.1:" + std::to_string(port) + "/results"); };

@@ -1,6 +1,7 @@
 // The scene chain: the connectivity verdict, "startup", the menu and the ways out of the level.
 #include "characters/audioManager.h"
 #include "common/Fixture.h"
+#include "common/Loopback.h"
 #include "engine/Reachability.h"
 #include "engine/SaveStore.h"
 #include "flow/endGame.h"
@@ -42,28 +43,6 @@ private:
     std::thread m_thread;
 };
 
-// A socket that accepts connections (the kernel completes the handshake) but never answers.
-class SilentServer {
-public:
-    SilentServer() {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        ::listen(m_fd, 4);
-        socklen_t len = sizeof addr;
-        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &len);
-        m_port = ntohs(addr.sin_port);
-    }
-    ~SilentServer() { ::close(m_fd); }
-    std::string url() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/"; }
-
-private:
-    int m_fd = -1;
-    int m_port = 0;
-};
-
 TEST(ReachabilityProbe, OnlyA204CountsAsConnected) {
     struct Case {
         int status;
@@ -79,7 +58,7 @@ TEST(ReachabilityProbe, OnlyA204CountsAsConnected) {
 }
 
 TEST(ReachabilityProbe, NoAnswerWithinTheTimeoutIsNoConnection) {
-    SilentServer silent;
+    testing_support::SilentPort silent;
     EXPECT_EQ(HttpReachability::probe(silent.url(), 0.3f), NetStatus::NoConnection);
     EXPECT_EQ(HttpReachability::probe("http://127.0.0.1:1/", 0.3f), NetStatus::NoConnection) << "refused";
 }
