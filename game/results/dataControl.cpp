@@ -292,6 +292,7 @@ engine::Routine dataControl::sync(std::string fn) {
     auto* store = w.service<engine::SaveStore>();
     std::string error;
     bool synced = false;
+    bool overruled = false; // the server held another copy, which replaced this one
     if (!cloud || !store) {
         error = "no cloud client or save store";
     } else {
@@ -322,11 +323,17 @@ engine::Routine dataControl::sync(std::string fn) {
                     co_await answered(get);
                     if (get->isError()) {
                         error = get->error();
-                    } else if (auto written = store->writeFile(file, get->body()); !written) {
-                        error = written.error();
                     } else {
-                        syncBases[file] = {versionOf(*get), false};
-                        synced = true;
+                        // The same content means this copy arrived before without its answer; other
+                        // content, that another copy stands on the server and wins.
+                        overruled = local && nlohmann::json::parse(*local, nullptr, false) !=
+                                                 nlohmann::json::parse(get->body(), nullptr, false);
+                        if (auto written = store->writeFile(file, get->body()); !written) {
+                            error = written.error();
+                        } else {
+                            syncBases[file] = {versionOf(*get), false};
+                            synced = true;
+                        }
                     }
                     continue;
                 }
@@ -354,7 +361,11 @@ engine::Routine dataControl::sync(std::string fn) {
         results("upload pending " + file);
         co_return;
     }
-    results("uploaded " + file);
+    if (overruled)
+        w.log().warning("The server already held other results of " + *user +
+                        "; they stand, and this play's are not kept");
+    else
+        results("uploaded " + file);
     if (auto removed = store->deleteFile(file); !removed) {
         w.log().error(removed.error());
     } else if (lastUser == file) {

@@ -348,6 +348,17 @@ TEST_F(ResultsTest, AResultThatArrivedWithoutItsAnswerIsNotSentTwice) {
     EXPECT_FALSE(store->fileExists("demo_anna_Game_3_.es3"));
 }
 
+TEST_F(ResultsTest, ResultsTheServerGotFromElsewhereInTheMeantimeStand) {
+    server.passwords = {{"anna", "anna-pass"}};
+    ASSERT_EQ(loginAs("anna", "anna-pass"), 1);
+    server.files["demo_anna_Game_3_.es3"] = {R"({"anna":{"from":"another device"}})", 40};
+    finish({true});
+    EXPECT_EQ(server.files["demo_anna_Game_3_.es3"].version, 40) << "the server's copy stands";
+    EXPECT_FALSE(store->fileExists("demo_anna_Game_3_.es3"));
+    EXPECT_TRUE(log().contains("The server already held other results of anna"));
+    EXPECT_EQ(resultsLines().back(), "percentage 100") << "nothing was uploaded";
+}
+
 TEST_F(ResultsTest, ALearnerWaitingFromAnEarlierRunUploadsWithTheNextLogin) {
     // Left by an earlier run: no token in this run.
     Save r;
