@@ -121,6 +121,7 @@ public:
     Clock& clock() { return m_clock; }
     const Clock& clock() const { return m_clock; }
     Input& input() { return m_input; }
+    const Input& input() const { return m_input; }
     Log& log() { return m_log; }
     // What the learner sees and hears (the runner prints it).
     Transcript& transcript() { return m_transcript; }

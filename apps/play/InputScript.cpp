@@ -4,11 +4,10 @@
 #include "engine/Physics.h"
 #include "engine/World.h"
 
-#include <fmt/format.h>
-
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <fmt/format.h>
 #include <fstream>
 #include <sstream>
 
@@ -249,10 +248,7 @@ bool InputScript::due(const Step& step, engine::World& world) {
 void InputScript::aim(engine::Object& target, const std::string& where, engine::World& world) {
     auto& input = world.input();
     if (engine::Camera* camera = engine::Camera::main()) {
-        glm::vec3 at = target.transform().position();
-        if (auto* collider = target.getComponent<engine::Collider>())
-            at = target.transform().transformPoint(collider->center);
-        glm::vec3 screen = camera->worldToScreenPoint(at);
+        glm::vec3 screen = camera->worldToScreenPoint(engine::aimPoint(target));
         if (screen.z > 0)
             input.setPointer({screen.x, screen.y});
         else
