@@ -23,6 +23,7 @@ namespace engine {
 
 class Camera : public Behaviour {
     ENGINE_BEHAVIOUR(Camera)
+    ENGINE_TRACK_ENABLED(Camera)
 public:
     float fieldOfView = 60;
     float nearClipPlane = 0.3f;

@@ -1,7 +1,8 @@
 #pragma once
 // The phone shell. Partial: for now only the map button's switch (recorded in `mapDisabled`),
 // putting the phone on or off the screen (`phoneActive`), closing the open application
-// (`closeApp`) and clearing a home icon's badge (`clearAlert`) exist, with the timing constant
+// (`closeApp`), showing or hiding the shell's panels (`showApps`) and clearing a home icon's
+// badge (`clearAlert`) exist, with the timing constant
 // `wipeSpeed`; opening applications, the home button and the badges' counts join it with the
 // phone subsystem.
 //
@@ -20,6 +21,9 @@ public:
     engine::ObjectRef phone;                  // the home screen; its animator has "visible"
     std::vector<engine::ObjectRef> appsList;  // application panels by id, each with "visible"
     std::vector<engine::ObjectRef> homeIcons; // icon i's first child is its badge, holding a text
+
+    // Derived: the badges (first child of each home icon), rebuilt by showApps.
+    std::vector<engine::ObjectRef> alertIcons;
 
     // Shared.
     static inline engine::Ref<appManager> instance;
@@ -48,6 +52,9 @@ public:
     // Brings the phone's home screen out (true) or slides it away (false) and clears
     // uiController.UIopen; ignored entirely while the map view is open.
     static void phoneActive(bool opt);
+    // Activates (true) or deactivates every direct child of the shell's own object, then rebuilds
+    // alertIcons and clears every badge.
+    static void showApps(bool opt);
     // Hides the current application's panel; the home screen is not brought back.
     static void closeApp();
     // Sets the badge of home icon `icon` to "0" and hides it.

@@ -94,6 +94,7 @@ TEST(SamplePlaythrough, ShowsEveryStepAndLineInOrder) {
         "hud: task: Walk to the desk",
         "hud: task hidden",
         "step: Walk to the desk",
+        "player: moved to: Desk spot",
         "step: At the desk",
         "hud: task: Walk to the desk",
         "hud: task flashes: Walk to the desk",
