@@ -155,6 +155,8 @@ public:
     // The same, completed over `backgroundLoadFrames` frames; poll the operation's isDone.
     std::shared_ptr<AsyncOperation> loadSceneAsync(const std::string& name, LoadMode mode = LoadMode::Single);
     void unloadScene(const std::string& name); // at the end of the frame
+    // The scene new objects join: the one a single load brought (additive loads join beside it
+    // and do not replace it); if it is unloaded, the earliest loaded scene still there.
     const std::string& activeScene() const;
     bool isSceneLoaded(std::string_view name) const;
     int backgroundLoadFrames = 2;
@@ -210,6 +212,7 @@ private:
     void destroyNow(Object& object);
     void runSceneLoads();
     void performLoad(const std::string& name, LoadMode mode);
+    int activeSceneId() const;
     void index(Object& o);
     void unindex(Object& o);
     void compactUpdateLists();

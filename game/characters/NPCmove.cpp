@@ -46,8 +46,22 @@ void NPCmove::start() {
             anim = a;
             break;
         }
-    replace();
     subscribe();
+    // The timeline chooses its start position when it starts; until then its current index is what
+    // an earlier play left, so a timeline that has yet to start is waited for (its first move).
+    for (timeLineController* t : gameObject().world().findObjectsOfType<timeLineController>())
+        if (!t->hasStarted()) {
+            timeLineController::tmUpdate.subscribe(this, &NPCmove::firstPlacement);
+            m_waitingForTimeline = true;
+            return;
+        }
+    replace();
+}
+
+void NPCmove::firstPlacement() {
+    timeLineController::tmUpdate.unsubscribe(this, &NPCmove::firstPlacement);
+    m_waitingForTimeline = false;
+    replace();
 }
 
 void NPCmove::onEnable() {
@@ -63,6 +77,10 @@ void NPCmove::subscribe() {
 }
 
 void NPCmove::onDisable() {
+    if (m_waitingForTimeline) {
+        timeLineController::tmUpdate.unsubscribe(this, &NPCmove::firstPlacement);
+        m_waitingForTimeline = false;
+    }
     if (!m_subscribed) return;
     VR_movePlayer::OnVrRotate.unsubscribe(this, &NPCmove::replace);
     engine::TeleportReceiver::teleported.unsubscribe(this, &NPCmove::replace);

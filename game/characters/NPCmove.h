@@ -18,7 +18,9 @@
 // which ends `moving` (and the body's "walking", on while moving) on the following frame. A
 // walk to where the character stands does nothing.
 //
-// Re-placement, at start and whenever the player has been moved (VR_movePlayer::OnVrRotate),
+// Re-placement, at start (or, when the level's timeline has yet to start, once it has chosen its
+// start position, so that an earlier play's position is never used) and whenever the player has
+// been moved (VR_movePlayer::OnVrRotate),
 // has teleported (engine::TeleportReceiver::teleported) or a click-to-advance step was clicked
 // (clickForNext::OnButtonClick): the timeline is scanned from the current step down to step 0
 // for the first move step (`moveNpc`) for this character with a destination name; the character
@@ -72,7 +74,9 @@ public:
 private:
     void planTurn();
     void subscribe();
+    void firstPlacement();
     engine::Routine arrivalCheck();
     bool m_subscribed = false;
+    bool m_waitingForTimeline = false;
     bool m_arrived = false; // this walk has reached its spot
 };

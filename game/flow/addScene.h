@@ -14,5 +14,5 @@ public:
     static void describe(engine::ClassBuilder<addScene>& c) {
         ENGINE_FIELD(c, sceneToAdd, {.meaning = engine::FieldMeaning::SceneName});
     }
-    void start() override { gameObject().world().loadSceneAsync(sceneToAdd, engine::LoadMode::Additive); }
+    void start() override;
 };

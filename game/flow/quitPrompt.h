@@ -20,7 +20,7 @@ public:
 
     static void describe(engine::ClassBuilder<quitPrompt>& c) {
         ENGINE_FIELDS(c, mess, currentMess);
-        ENGINE_MESSAGES(c, quit, yesButtonEvent, noButtonEvent);
+        ENGINE_MESSAGES(c, quit); // the answers come as events, never as messages to this object
     }
     void update() override;
     void quit();

@@ -6,7 +6,7 @@
 
 void titleController::describe(engine::ClassBuilder<titleController>& c) {
     ENGINE_FIELDS(c, title, subTitle, tempVideo);
-    ENGINE_MESSAGES(c, showPrompt, endVideo, yesButtonEvent, noButtonEvent);
+    ENGINE_MESSAGES(c, showPrompt, endVideo);
     c.message("loadText", &titleController::loadTextNow).message("finished", &titleController::finishedNow);
 }
 

@@ -137,6 +137,14 @@ TEST_F(CharacterMove, AfterAJumpBackEveryEventPlacesCharactersAtTheirLatestMove)
     EXPECT_EQ(at(), glm::vec3(-2, 0, 6));
 }
 
+TEST_F(CharacterMove, TheFirstPlacementWaitsForTheTimelinesStartPosition) {
+    object("Desk", {2, 0, 0});
+    timeLineController::currentScene = 1; // left by an earlier play
+    timeline({{"S0", {}}, {"S1", moveStep("Roy", "Desk")}});
+    play({}, 0.2);
+    EXPECT_EQ(at(), glm::vec3(0, 0, 0)) << "this play starts at step 0: no move yet";
+}
+
 TEST_F(CharacterMove, AMissingScannedDestinationIsLoggedAndSkipped) {
     object("Desk", {2, 0, 0});
     timeline({{"S0", moveStep("Roy", "Desk")}, {"S1", moveStep("Roy", "Gone")}, {"S2", {}}});

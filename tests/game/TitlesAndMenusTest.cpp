@@ -132,7 +132,7 @@ protected:
         vr = &object("VR").addComponent<VR_Controller>();
         vr->prompt = &prompt;
         vr->promptMessage = &message;
-        object("Quit").addComponent<quitPrompt>().currentMess = &message;
+        vr->gameObject().addComponent<quitPrompt>().currentMess = &message; // beside the prompt's host
     }
     std::function<void()> escape() {
         return [this] { world().input().pressKey("escape"); };
@@ -150,6 +150,13 @@ TEST_F(Quit, EscapeAsksOnThePointerPromptAndYesLeavesTheLevel) {
     vr->yesButtonEvent();
     step();
     EXPECT_TRUE(startupLoaded());
+}
+
+TEST_F(Quit, ThePointerPromptsOwnButtonsDoNotQuitUnasked) {
+    VR_Controller::showPrompt("Sign now?", "Sign", "Skip");
+    vr->gameObject().sendMessage("yesButtonEvent"); // what the prompt's yes button sends
+    step();
+    EXPECT_FALSE(startupLoaded());
 }
 
 TEST_F(Quit, AReplacedPromptTextEndsTheListening) {

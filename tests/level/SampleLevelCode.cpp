@@ -21,7 +21,6 @@ void addScenes(World& world) {
         w.createObject("AudioManager").addComponent<audioManager>();
         w.createObject("Menu").addComponent<loadScene>().sceneToLoad = "Area1";
     });
-    world.addScene("titles", [](World&) {});
 }
 
 } // namespace sample

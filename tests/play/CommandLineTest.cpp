@@ -66,7 +66,7 @@ TEST(CommandLine, MissingLevelExits66) {
 TEST(CommandLine, CheckPassesTheSampleLevel) {
     auto r = play({"--check", sample});
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.out, sample + ": no errors (5 scenes, 15 assets, 0 content templates)\n");
+    EXPECT_EQ(r.out, sample + ": no errors (5 scenes, 19 assets, 0 content templates)\n");
     EXPECT_EQ(r.err, "");
 }
 
@@ -114,15 +114,18 @@ TEST(CommandLine, RunPrintsTheTranscriptAndWritesTheLog) {
     ScratchFolder dir;
     dir.write("walk.input", "when log \"Scene: *Greet Roy*\" pointer \"Roy\"\nafter 0.5 click\n"
                             "when log \"Scene: *Say hello*\" quit\n");
-    auto r = play({sample, "--headless", "--seconds", "60", "--config", offline, "--input", dir.file("walk.input"),
-                   "--log", dir.file("play.log")});
+    auto r = play({sample, "--headless", "--seconds", "60", "--config", offline, "--input",
+                   dir.file("walk.input"), "--log", dir.file("play.log")});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, "[   0.000] scene: boot\n"
                      "[   0.017] scene: startup\n"
                      "[   1.033] scene: menu\n"
                      "[   1.067] scene: Area1\n"
                      "[   1.083] step: Welcome\n"
+                     "[   1.100] scene: titles\n"
                      "[   1.333] speech: Roy: roy-welcome\n"
+                     "[   1.600] titles: title: Area 1 / A first morning at the office\n"
+                     "[   3.100] hud: prompt: Do you want to watch the tutorial? [Yes] [Skip]\n"
                      "[   4.333] step: Greet Roy\n"
                      "[   4.333] hud: hint: Press on Roy to say hello\n"
                      "[   4.867] hud: hint hidden\n"

@@ -81,7 +81,12 @@ TEST(SamplePlaythrough, ShowsEveryStepAndLineInOrder) {
         "scene: menu",
         "scene: Area1",
         "step: Welcome",
+        "scene: titles",
         "speech: Roy: roy-welcome",
+        "titles: title: Area 1 / A first morning at the office",
+        "hud: prompt: Do you want to watch the tutorial? [Yes] [Skip]",
+        "hud: prompt answered: Skip",
+        "hud: prompt hidden",
         "step: Greet Roy",
         "hud: hint: Press on Roy to say hello",
         "speech: Roy: roy-over-here",
@@ -100,10 +105,14 @@ TEST(SamplePlaythrough, ShowsEveryStepAndLineInOrder) {
         "hud: task flashes: Walk to the desk",
         "step: Next task",
         "hud: message: Now check the door.",
+        "npc: Roy walks to: Door spot",
         "hud: message hidden",
         "step: Close the door",
         "step: Open the door",
+        "world: door opened: Office door",
+        "world: door closed: Office door",
         "step: Whiteboard",
+        "npc: Roy arrived",
         "step: The story",
         "hud: plot: A parcel has arrived for the office.",
         "hud: plot hidden",
@@ -122,6 +131,7 @@ TEST(SamplePlaythrough, ShowsEveryStepAndLineInOrder) {
         "view: cutscene: Window cam",
         "step: Play the sorting game",
         "step: Teleports",
+        "player: teleported: Point A",
         "step: Tidy up",
         "step: Goodbye",
         "speech: Roy: roy-bye",
@@ -158,6 +168,11 @@ TEST(SamplePlaythrough, StepsEndOnTime) {
         {"step: Window view", "step: Play the sorting game", 2},
         {"step: Teleports", "step: Tidy up", 0.5 + 0.8},
         {"step: Tidy up", "step: Goodbye", 3},
+        // The titles ask 2 s after they load; Roy's walk of 4.12 units takes 4.12 / 1.3 s.
+        {"scene: titles", "hud: prompt: Do you want to watch the tutorial? [Yes] [Skip]", 2},
+        {"npc: Roy walks to: Door spot", "npc: Roy arrived", 4.1231 / 1.3},
+        {"world: door opened: Office door", "world: door closed: Office door", 1.0 / 60}, // the player is far
+        {"step: Teleports", "player: teleported: Point A", 0.2 + 1.0 / 60},               // on the release
     };
     for (auto& c : cases) {
         double from = p.at(c.from), to = p.at(c.to);
@@ -169,9 +184,9 @@ TEST(SamplePlaythrough, StepsEndOnTime) {
 
 TEST(SamplePlaythrough, WorldChangesAreLogged) {
     const auto& log = playthrough().log;
-    for (const char* line : {"Player placed at Desk spot", "Added Desk to visibility list as True",
-                             "***Disable collision on Desk", "info    nothing\n",
-                             "Playing cutscene Window cam", "gameController.endGame"})
+    for (const char* line : {"Player placed at Desk spot", "reset titles", "Roy moving to: Door spot",
+                             "Added Desk to visibility list as True", "***Disable collision on Desk",
+                             "info    nothing\n", "Playing cutscene Window cam", "gameController.endGame"})
         EXPECT_NE(log.find(line), std::string::npos) << line;
     EXPECT_EQ(log.find("No more tasks in lest"), std::string::npos) << "the second task is there";
 }
@@ -203,7 +218,9 @@ TEST(SamplePlaythrough, TheSceneUsesEveryStepKind) {
           "hideParent", "destroyObject", "destroyParent",
           // speech and characters
           "speechScript", "speechController", "NPCtalk", "animationTrigger", "animationPress",
-          "playAnimation", "animationSound", "pointAtCamera", "Animation"})
+          "playAnimation", "animationSound", "pointAtCamera", "Animation", "NPCmove", "moveNpc", "doorScript",
+          // player and level controls
+          "playerController", "VR_movePlayer", "teleporter", "addScene", "menuBar", "quitPrompt"})
         EXPECT_TRUE(used.count(kind)) << kind;
 }
 
