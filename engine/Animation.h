@@ -19,6 +19,10 @@
 // | stop()          | stops whatever plays                                                    |
 // | isPlaying(name) | `name` plays (started and not over)                                     |
 //
+// The transcript ("animation") gets "NAME: CLIP" (signed by `voice`: its object's name unless
+// set) whenever play starts a clip that was not playing; playing automatically on enable and
+// stopping are not written.
+//
 // Enabling the behaviour (activating its object) plays `clip` when `playAutomatically` is set;
 // disabling it stops the clip. Clips are found by their name, so two assets of one name in
 // `clips` leave the second unreachable.
@@ -35,6 +39,7 @@
 //   {animation: titles, length: 8, events: [{time: 0.5, message: loadText}, {time: 6, message: showPrompt}]}
 #include "engine/Assets.h"
 #include "engine/ClassInfo.h"
+#include "engine/Transcript.h"
 
 #include <memory>
 #include <string>
@@ -66,6 +71,7 @@ public:
     AnimationClipRef clip; // the default clip
     std::vector<AnimationClipRef> clips;
     bool playAutomatically = true;
+    TranscriptVoice voice; // run time: how its transcript lines are signed, or silent
 
     static void describe(ClassBuilder<Animation>& c);
 
@@ -85,7 +91,7 @@ public:
     void update() override;
 
 private:
-    bool begin(AnimationClipRef c);
+    bool begin(AnimationClipRef c, bool told);
     double now() const;
 
     AnimationClipRef m_playing;

@@ -45,6 +45,7 @@ public:
         Key,
         Type,
         Button,
+        Choose,
         Drag,
         Head,
         Quit
@@ -55,7 +56,7 @@ public:
         double seconds = 0; // At: absolute time; After: delay after the previous step
         std::string text;   // Log: text a log line contains; Object: object name
         Action action = Action::None;
-        std::string argument;  // object name, key name or text
+        std::string argument;  // object name, key name, text or a button's label
         glm::vec2 point{0, 0}; // a screen point; a drag's start; the head's yaw and pitch
         glm::vec2 to{0, 0};    // a drag's end
         int fingers = 1;       // a drag's fingers
@@ -92,6 +93,7 @@ private:
         double start = 0;
         bool atEnd = false; // the fingers reached the end; they lift before the next frame
     };
+    static engine::Object* labelled(const std::string& label, engine::World& world);
 
     std::string m_file;
     std::vector<Step> m_steps;

@@ -14,7 +14,8 @@ public:
     std::string lookAtObject;
 
     static void describe(engine::ClassBuilder<NPClookAtPlayer>& c) {
-        ENGINE_FIELDS(c, NPCname, lookAtObject);
+        ENGINE_FIELD(c, NPCname, {.meaning = engine::FieldMeaning::ObjectName});
+        ENGINE_FIELD(c, lookAtObject, {.meaning = engine::FieldMeaning::ObjectName});
     }
     void awake() override;
 };

@@ -22,8 +22,10 @@ public:
     std::string objectTolookAtWhenMoved;
 
     static void describe(engine::ClassBuilder<moveNpc>& c) {
-        ENGINE_FIELDS(c, npcName, nameOfDestionationObject, moveToNextSceneWhenDone, pathfind,
-                      objectTolookAtWhenMoved);
+        ENGINE_FIELD(c, npcName, {.meaning = engine::FieldMeaning::ObjectName});
+        ENGINE_FIELD(c, nameOfDestionationObject, {.meaning = engine::FieldMeaning::ObjectName});
+        ENGINE_FIELDS(c, moveToNextSceneWhenDone, pathfind);
+        ENGINE_FIELD(c, objectTolookAtWhenMoved, {.meaning = engine::FieldMeaning::ObjectName});
     }
     void start() override;
 };

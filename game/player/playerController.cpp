@@ -63,6 +63,5 @@ void playerController::stopPlayer() {
 
 void playerController::isPlayerCollision(bool opt) {
     engine::Object* p = player.get();
-    if (!p) return;
-    if (auto* capsule = p->getComponent<engine::CapsuleCollider>()) capsule->setEnabled(opt);
+    if (auto* capsule = p ? p->getComponent<engine::CapsuleCollider>() : nullptr) capsule->setEnabled(opt);
 }

@@ -50,6 +50,7 @@ public:
     static void movePlayer(const glm::vec3& pos);
     // Records the player's current position in `destination` and halts the agent.
     static void stopPlayer();
-    // Enables (true) or disables the player's capsule collider.
+    // Enables (true) or disables the capsule collider on the player object; nothing when there
+    // is no player or it has no capsule collider.
     static void isPlayerCollision(bool opt);
 };

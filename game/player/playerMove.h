@@ -16,7 +16,8 @@ public:
     std::string nameOfDestionationObject;
 
     static void describe(engine::ClassBuilder<playerMove>& c) {
-        ENGINE_FIELDS(c, mapDestination, nameOfDestionationObject);
+        ENGINE_FIELDS(c, mapDestination);
+        ENGINE_FIELD(c, nameOfDestionationObject, {.meaning = engine::FieldMeaning::ObjectName});
     }
     void start() override;
 };

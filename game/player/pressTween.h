@@ -25,7 +25,10 @@ public:
     bool tween = false;
     glm::vec3 startPos{0, 0, 0}, endPos{0, 0, 0};
 
-    static void describe(engine::ClassBuilder<pressTween>& c) { ENGINE_FIELDS(c, objectToMove, offs); }
+    static void describe(engine::ClassBuilder<pressTween>& c) {
+        ENGINE_FIELD(c, objectToMove, {.meaning = engine::FieldMeaning::ObjectName});
+        ENGINE_FIELDS(c, offs);
+    }
     void start() override;
     void update() override;
     void onDisable() override;

@@ -34,7 +34,9 @@ public:
     bool animating = false;
 
     static void describe(engine::ClassBuilder<steering>& c) {
-        ENGINE_FIELDS(c, objectToSteer, sceneNameToJumpTo, yAxis, upDownWaggle);
+        ENGINE_FIELD(c, objectToSteer, {.meaning = engine::FieldMeaning::ObjectName});
+        ENGINE_FIELD(c, sceneNameToJumpTo, {.nameOf = "step-template"});
+        ENGINE_FIELDS(c, yAxis, upDownWaggle);
     }
     void start() override;
     void update() override;
