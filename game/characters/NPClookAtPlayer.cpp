@@ -1,6 +1,9 @@
 #include "characters/NPClookAtPlayer.h"
 
 #include "engine/Camera.h"
+#include "engine/Guard.h"
+
+#include <fmt/format.h>
 
 void NPClookAtPlayer::awake() {
     auto& w = gameObject().world();
@@ -12,7 +15,9 @@ void NPClookAtPlayer::awake() {
         target = &cam->gameObject();
     }
     if (!npc || !target) {
-        w.log().warningf("NPClookAtPlayer: no character \"{}\" or nothing to look at", NPCname);
+        engine::guardFailed(
+            fmt::format("NPClookAtPlayer: no character \"{}\" or nothing to look at", NPCname),
+            "name a character's root object in NPCname and an object in lookAtObject");
         return;
     }
     npc->sendMessage("setLookAtTarget", engine::ObjectRef(target));

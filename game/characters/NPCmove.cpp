@@ -3,6 +3,7 @@
 #include "characters/moveNpc.h"
 #include "engine/Audio.h"
 #include "engine/Camera.h"
+#include "engine/Guard.h"
 #include "engine/VrInput.h"
 #include "player/VR_movePlayer.h"
 #include "timeline/clickForNext.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fmt/format.h>
 #include <glm/geometric.hpp>
 
 namespace {
@@ -105,8 +107,9 @@ void NPCmove::replace() {
                 found = true;
                 break;
             }
-            w.log().warningf("{}: no object \"{}\" to stand at (step {})", gameObject().name(),
-                             m->nameOfDestionationObject, step->name());
+            engine::guardFailed(fmt::format("{}: no object \"{}\" to stand at (step {})", gameObject().name(),
+                                            m->nameOfDestionationObject, step->name()),
+                                "name an object of the level in the move step's nameOfDestionationObject");
         }
         if (found) break;
     }

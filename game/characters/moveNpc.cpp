@@ -1,12 +1,15 @@
 #include "characters/moveNpc.h"
 
+#include "engine/Guard.h"
+
 #include <fmt/format.h>
 
 void moveNpc::start() {
     auto& w = gameObject().world();
     engine::Object* npc = w.find(npcName);
     if (!npc) {
-        w.log().warningf("moveNpc: no character \"{}\" to move", npcName);
+        engine::guardFailed(fmt::format("moveNpc: no character \"{}\" to move", npcName),
+                            "name a character's root object in npcName");
         return;
     }
     glm::vec3 destination{0, 0, 0};
@@ -14,8 +17,9 @@ void moveNpc::start() {
     if (!nameOfDestionationObject.empty()) {
         engine::Object* target = w.find(nameOfDestionationObject);
         if (!target) {
-            w.log().warningf("moveNpc: no object \"{}\" for {} to move to", nameOfDestionationObject,
-                             npcName);
+            engine::guardFailed(
+                fmt::format("moveNpc: no object \"{}\" for {} to move to", nameOfDestionationObject, npcName),
+                "name an object of the level in nameOfDestionationObject");
             return;
         }
         destination = target->transform().position();
@@ -26,7 +30,9 @@ void moveNpc::start() {
         if (engine::Object* look = w.find(objectTolookAtWhenMoved))
             npc->sendMessage("lookAt", engine::ObjectRef(look));
         else
-            w.log().warningf("moveNpc: no object \"{}\" for {} to look at", objectTolookAtWhenMoved, npcName);
+            engine::guardFailed(
+                fmt::format("moveNpc: no object \"{}\" for {} to look at", objectTolookAtWhenMoved, npcName),
+                "name an object of the level in objectTolookAtWhenMoved");
     }
     if (pathfind) {
         if (npc->transform().position() != destination)

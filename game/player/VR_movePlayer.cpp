@@ -1,8 +1,11 @@
 #include "player/VR_movePlayer.h"
 
+#include "engine/Guard.h"
 #include "flow/gameController.h"
 #include "hud/tools.h"
 #include "player/playerController.h"
+
+#include <fmt/format.h>
 
 void VR_movePlayer::describe(engine::ClassBuilder<VR_movePlayer>& c) {
     ENGINE_FIELD(c, newPosition, {.meaning = engine::FieldMeaning::ObjectName});
@@ -14,7 +17,8 @@ void VR_movePlayer::movePlayer() {
     auto& w = engine::world();
     engine::Object* spot = w.find(newPosition);
     if (!spot) {
-        w.log().warningf("VR_movePlayer: no object \"{}\" to move the player to", newPosition);
+        engine::guardFailed(fmt::format("VR_movePlayer: no object \"{}\" to move the player to", newPosition),
+                            "name an object of the level in newPosition");
         return;
     }
     engine::Object* target = lookAtObject.empty() ? nullptr : w.find(lookAtObject);

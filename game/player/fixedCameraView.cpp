@@ -1,8 +1,11 @@
 #include "player/fixedCameraView.h"
 
+#include "engine/Guard.h"
 #include "flow/gameController.h"
 #include "phone/appManager.h"
 #include "timeline/timeLineController.h"
+
+#include <fmt/format.h>
 
 void fixedCameraView::awake() {
     auto& w = gameObject().world();
@@ -12,8 +15,9 @@ void fixedCameraView::awake() {
         cam = view ? view->getComponent<engine::Camera>() : nullptr;
     }
     if (!cam)
-        w.log().warningf("fixedCameraView: camera view {} is not one of the {} camera views", cameraViewID,
-                         views.size());
+        engine::guardFailed(fmt::format("fixedCameraView: camera view {} is not one of the {} camera views",
+                                        cameraViewID, views.size()),
+                            "list the view's camera in the level controller's cameraViews");
     if (engine::Camera* c = cam.get()) c->setEnabled(active);
     if (active) {
         appManager::phoneActive(!keepPhoneHidden);

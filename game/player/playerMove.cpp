@@ -1,7 +1,10 @@
 #include "player/playerMove.h"
 
+#include "engine/Guard.h"
 #include "flow/gameController.h"
 #include "player/playerController.h"
+
+#include <fmt/format.h>
 
 void playerMove::start() {
     auto& w = gameObject().world();
@@ -9,14 +12,19 @@ void playerMove::start() {
     if (!nameOfDestionationObject.empty()) {
         place = w.find(nameOfDestionationObject);
         if (!place)
-            w.log().warningf("playerMove: no object \"{}\" to move the player to", nameOfDestionationObject);
+            engine::guardFailed(
+                fmt::format("playerMove: no object \"{}\" to move the player to", nameOfDestionationObject),
+                "name an object of the level in nameOfDestionationObject");
     } else if (mapDestination >= 0 &&
                mapDestination < static_cast<std::int32_t>(gameController::mapLocations.size())) {
         place = gameController::mapLocations[static_cast<std::size_t>(mapDestination)].get();
-        if (!place) w.log().warningf("playerMove: map location {} no longer exists", mapDestination);
+        if (!place)
+            engine::guardFailed(fmt::format("playerMove: map location {} no longer exists", mapDestination),
+                                "keep the map location's object in the level");
     } else {
-        w.log().warningf("playerMove: map location {} is not one of the {} map locations", mapDestination,
-                         gameController::mapLocations.size());
+        engine::guardFailed(fmt::format("playerMove: map location {} is not one of the {} map locations",
+                                        mapDestination, gameController::mapLocations.size()),
+                            "give a destination name, or a mapDestination within the map's locations");
     }
     if (!place) return;
     playerController::movePlayer(place->transform().position());

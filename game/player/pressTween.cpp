@@ -1,10 +1,12 @@
 #include "player/pressTween.h"
 
 #include "characters/audioManager.h"
+#include "engine/Guard.h"
 #include "player/VR_Controller.h"
 #include "timeline/gObject.h"
 
 #include <algorithm>
+#include <fmt/format.h>
 #include <glm/geometric.hpp>
 
 void pressTween::start() {
@@ -12,7 +14,8 @@ void pressTween::start() {
     go = w.find(objectToMove);
     engine::Object* o = go.get();
     if (!o) {
-        w.log().warningf("pressTween: no object \"{}\" to move", objectToMove);
+        engine::guardFailed(fmt::format("pressTween: no object \"{}\" to move", objectToMove),
+                            "name an active object of the level in objectToMove");
         return;
     }
     startPos = o->transform().position();

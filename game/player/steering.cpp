@@ -2,8 +2,11 @@
 
 #include "characters/speechScript.h"
 #include "engine/Animator.h"
+#include "engine/Guard.h"
 #include "flow/gameController.h"
 #include "timeline/timeLineController.h"
+
+#include <fmt/format.h>
 
 bool steering::handlebars() const {
     engine::Object* o = go.get();
@@ -15,7 +18,8 @@ void steering::start() {
     go = w.find(objectToSteer);
     engine::Object* o = go.get();
     if (!o) {
-        w.log().warningf("steering: no object \"{}\" to steer", objectToSteer);
+        engine::guardFailed(fmt::format("steering: no object \"{}\" to steer", objectToSteer),
+                            "name an active object of the level in objectToSteer");
         return;
     }
     if (!gameController::isVR && handlebars()) return;
