@@ -357,9 +357,10 @@ TEST_F(PlayerTest, FollowingCameraFacingPanelAndFallbackCamera) {
     glm::vec3 back = -panel.transform().forward(); // its face, after the half turn
     EXPECT_LT(back.z, -0.9f) << "faces the camera";
     EXPECT_FALSE(fallback.isDestroying()) << "one camera in use";
+    ObjectRef handle = &fallback;
     fallback.addComponent<Camera>();
     step();
-    EXPECT_TRUE(fallback.isDestroying() || world().find("Fallback camera") == nullptr);
+    EXPECT_EQ(handle.get(), nullptr) << "a second camera in use: the fallback goes";
 }
 
 } // namespace
