@@ -113,12 +113,7 @@ void NPCmove::replace() {
         }
         if (found) break;
     }
-    endPos = destination;
-    tween = false;
-    looked = false;
-    turn = false;
-    moving = true;
-    planTurn();
+    moveNPC(destination); // a jump, as the move message makes
 }
 
 void NPCmove::setNPCdestination(glm::vec3 target) {
