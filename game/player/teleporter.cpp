@@ -2,6 +2,7 @@
 
 #include "hud/tools.h"
 #include "player/VR_Controller.h"
+#include "player/playerController.h"
 
 namespace {
 engine::Object* marker(engine::Object& point) { return point.child(0); }
@@ -10,6 +11,11 @@ engine::Object* marker(engine::Object& point) { return point.child(0); }
 void teleporter::awake() {
     if (!gameObject().getComponent<engine::TeleportReceiver>())
         gameObject().addComponent<engine::TeleportReceiver>();
+}
+
+void teleporter::start() {
+    auto* receiver = gameObject().getComponent<engine::TeleportReceiver>();
+    if (receiver && !receiver->glidedObject) receiver->glidedObject = playerController::player;
 }
 
 void teleporter::update() {

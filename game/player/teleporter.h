@@ -10,7 +10,8 @@
 //
 // Each frame, when the primary button is released while the pointer's hitObject is this object,
 // it asks its receiver to teleport to the object's position (the receiver applies its lock-out
-// and height offset, and glides when set to). A jump (engine::TeleportMarker::jump):
+// and height offset, and glides when set to; a receiver that names no glided object glides the
+// player). A jump (engine::TeleportMarker::jump):
 //   1. with an object to face, turns the world about this point towards it (tools::vrRotate);
 //   2. hides the marker of every point tagged "teleporter";
 //   3. one second later shows each point's marker again as its `active` says, then deactivates
@@ -41,6 +42,7 @@ public:
     }
 
     void awake() override;
+    void start() override;
     void update() override;
     bool offered() const override;
     void jump(engine::TeleportReceiver& receiver, const glm::vec3& target) override;

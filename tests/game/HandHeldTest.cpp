@@ -68,6 +68,9 @@ TEST_F(HandHeld, OtherSteeredObjectsWaitAndMissingOnesAreLogged) {
     timeLineController::moveNext();
     play({}, 3);
     EXPECT_TRUE(log().contains("no object \"Nothing\" to steer"));
+    object("Bell button").addComponent<pressTween>().objectToMove = "No bell";
+    play({{3.1, press()}}, 3.3);
+    EXPECT_TRUE(log().contains("no object \"No bell\" to move"));
 }
 
 TEST_F(HandHeld, PressDuringATripIsIgnoredAndTheNextAfterItsReturnStartsAnother) {

@@ -245,6 +245,18 @@ TEST_F(TeleportTest, TheUsedMarkerStaysHiddenAndOffersReturnAfterASecond) {
     EXPECT_EQ(at(), glm::vec3(4, 0, 3));
 }
 
+TEST_F(TeleportTest, AGlidingPointGlidesThePlayerAndRaisesNothing) {
+    offer(2, true);
+    points[2]->getComponent<TeleportReceiver>()->glide = true;
+    play({{0.1, releaseOn(2)}}, 0.4);
+    EXPECT_GT(at().z, -4.0f);
+    EXPECT_LT(at().z, 3.0f) << "under way";
+    play({}, 1);
+    EXPECT_EQ(at(), glm::vec3(8, 0, 3));
+    EXPECT_EQ(teleports->count, 0);
+    EXPECT_TRUE(markerShown(2)) << "a glide hides no marker";
+}
+
 TEST_F(TeleportTest, AJumpWithAnObjectToFaceTurnsTheWorldFirst) {
     offer(2, true);
     Object& poster = object("Poster", {8, 1, 10}, worldGroup);
