@@ -34,7 +34,6 @@ void addScenes(World& world) {
         sounds.wrongAnswerSound = clip("wrong-answer", 0.5f);
         w.createObject("Menu").addComponent<loadScene>().sceneToLoad = "Area1";
     });
-    world.addScene("titles", [](World&) {});
 }
 
 } // namespace sample

@@ -66,7 +66,7 @@ TEST(CommandLine, MissingLevelExits66) {
 TEST(CommandLine, CheckPassesTheSampleLevel) {
     auto r = play({"--check", sample});
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.out, sample + ": no errors (5 scenes, 25 assets, 0 content templates)\n");
+    EXPECT_EQ(r.out, sample + ": no errors (5 scenes, 29 assets, 0 content templates)\n");
     EXPECT_EQ(r.err, "");
 }
 
@@ -158,8 +158,8 @@ TEST(CommandLine, RunPrintsTheTranscriptAndWritesTheLog) {
     ScratchFolder dir;
     dir.write("walk.input", "when log \"Scene: *Greet Roy*\" pointer \"Roy\"\nafter 0.5 click\n"
                             "when log \"Scene: *Say hello*\" quit\n");
-    auto r = play({sample, "--headless", "--seconds", "60", "--config", offline, "--input", dir.file("walk.input"),
-                   "--log", dir.file("play.log")});
+    auto r = play({sample, "--headless", "--seconds", "60", "--config", offline, "--input",
+                   dir.file("walk.input"), "--log", dir.file("play.log")});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, "[   0.000] scene: boot\n"
                      "[   0.017] scene: startup\n"
@@ -168,11 +168,14 @@ TEST(CommandLine, RunPrintsTheTranscriptAndWritesTheLog) {
                      "[   1.067] view: camera: Main Camera (perspective)\n"
                      "[   1.083] step: Welcome\n"
                      "[   1.083] sound: muted\n"
+                     "[   1.100] scene: titles\n"
                      "[   1.283] animation: Roy: wave\n"
                      "[   1.333] speech: Roy: roy-welcome\n"
                      "[   1.333] animation: Roy: talking on\n"
                      "[   1.567] sound: effect: slide\n"
+                     "[   1.600] titles: title: Area 1 / A first morning at the office\n"
                      "[   2.083] sound: unmuted\n"
+                     "[   3.100] hud: prompt: Do you want to watch the tutorial? [Yes] [Skip]\n"
                      "[   3.833] animation: Roy: talking off\n"
                      "[   3.833] animation: Roy: idle on\n"
                      "[   4.333] step: Greet Roy\n"
@@ -205,7 +208,7 @@ TEST(CommandLine, ScriptProblems) {
     EXPECT_EQ(bad.err,
               "play: " + dir.file("bad.input") +
                   ":2: unknown command \"jump\" (expected at, after, when, press, release, click, pointer, "
-                  "key, type, button, choose or quit)\n");
+                  "key, type, button, choose, drag, head or quit)\n");
     auto missing = play({sample, "--headless", "--input", dir.file("none.input")});
     EXPECT_EQ(missing.code, play::exitNoInput);
 
