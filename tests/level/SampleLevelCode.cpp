@@ -19,7 +19,6 @@ void addScenes(World& world) {
         w.createObject("AudioManager").addComponent<audioManager>();
     });
     world.addScene("startup", [](World& w) { w.createObject("Startup").addComponent<startup>(); });
-    world.addScene("titles", [](World&) {});
 }
 
 } // namespace sample

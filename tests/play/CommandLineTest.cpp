@@ -66,7 +66,7 @@ TEST(CommandLine, MissingLevelExits66) {
 TEST(CommandLine, CheckPassesTheSampleLevel) {
     auto r = play({"--check", sample});
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.out, sample + ": no errors (5 scenes, 25 assets, 0 content templates)\n");
+    EXPECT_EQ(r.out, sample + ": no errors (5 scenes, 29 assets, 0 content templates)\n");
     EXPECT_EQ(r.err, "");
 }
 
@@ -172,11 +172,14 @@ TEST(CommandLine, RunPrintsTheTranscriptAndWritesTheLog) {
                      "[   2.083] view: camera: Main Camera (perspective)\n"
                      "[   2.100] step: Welcome\n"
                      "[   2.100] sound: muted\n"
+                     "[   2.117] scene: titles\n"
                      "[   2.300] animation: Roy: wave\n"
                      "[   2.350] speech: Roy: roy-welcome\n"
                      "[   2.350] animation: Roy: talking on\n"
                      "[   2.583] sound: effect: slide\n"
+                     "[   2.617] titles: title: Area 1 / A first morning at the office\n"
                      "[   3.100] sound: unmuted\n"
+                     "[   4.117] hud: prompt: Do you want to watch the tutorial? [Yes] [Skip]\n"
                      "[   4.850] animation: Roy: talking off\n"
                      "[   4.850] animation: Roy: idle on\n"
                      "[   5.350] step: Greet Roy\n"
@@ -212,7 +215,7 @@ TEST(CommandLine, ScriptProblems) {
     EXPECT_EQ(bad.err,
               "play: " + dir.file("bad.input") +
                   ":2: unknown command \"jump\" (expected at, after, when, press, release, click, pointer, "
-                  "key, type, button, choose or quit)\n");
+                  "key, type, button, choose, drag, head or quit)\n");
     auto missing = play({sample, "--headless", "--input", dir.file("none.input")});
     EXPECT_EQ(missing.code, play::exitNoInput);
 
