@@ -3,10 +3,12 @@
 #include "engine/Audio.h"
 #include "engine/Behaviour.h"
 #include "engine/ClassInfo.h"
+#include "engine/Guard.h"
 #include "engine/Material.h"
 
 #include <algorithm>
 #include <cmath>
+#include <fmt/format.h>
 #include <unordered_map>
 
 namespace engine {
@@ -76,7 +78,7 @@ Object& World::newObject(std::string name, Object* parent) {
     Object& o = *slot.object;
     o.m_creationSerial = m_nextCreationSerial++;
     ++m_liveObjects;
-    o.m_scene = parent ? parent->m_scene : (m_buildingScene ? m_buildingScene : m_loaded.back().id);
+    o.m_scene = parent ? parent->m_scene : (m_buildingScene ? m_buildingScene : activeSceneId());
     if (parent) {
         o.m_parent = parent;
         parent->m_children.push_back(&o);
@@ -505,6 +507,7 @@ void World::step(float delta) {
     runDestructions();
     runSceneLoads();
     runDestructions();
+    m_perception.endOfFrame(*this); // the view and the listener volume, as this frame leaves them
 
     m_phase = Phase::Idle;
     m_clock.endFrame();
@@ -527,10 +530,18 @@ bool World::hasScene(std::string_view name) const {
     return m_sceneBuilders.find(name) != m_sceneBuilders.end();
 }
 
+// The first scene loaded that is still there: additive loads join beside it and never take its
+// place, so unloading one of them never takes objects created at run time with it.
 const std::string& World::activeScene() const {
-    for (auto it = m_loaded.rbegin(); it != m_loaded.rend(); ++it)
-        if (it->id != 0) return it->name;
+    for (const Scene& s : m_loaded)
+        if (s.id != 0) return s.name;
     return persistentSceneName;
+}
+
+int World::activeSceneId() const {
+    for (const Scene& s : m_loaded)
+        if (s.id != 0) return s.id;
+    return 0;
 }
 
 bool World::isSceneLoaded(std::string_view name) const {
@@ -538,7 +549,48 @@ bool World::isSceneLoaded(std::string_view name) const {
                        [&](const Scene& s) { return s.id != 0 && s.name == name; });
 }
 
+const char* World::phaseName(Phase phase) {
+    switch (phase) {
+    case Phase::Idle:
+        return "between frames";
+    case Phase::Input:
+        return "input";
+    case Phase::Start:
+        return "start";
+    case Phase::Update:
+        return "update";
+    case Phase::Timed:
+        return "timed calls and routines";
+    case Phase::LateUpdate:
+        return "lateUpdate";
+    case Phase::EndOfFrame:
+        return "end of frame";
+    case Phase::Destroy:
+        return "destructions and scene loads";
+    }
+    return "?";
+}
+
+// Inside a frame a load now would free objects whose hooks may still be on the stack, so the
+// load is taken as a loadScene: it happens at the end of this frame, and a guard says so.
 bool World::loadSceneNow(const std::string& name, LoadMode mode) {
+    if (m_phase != Phase::Idle) {
+        guardFailed(fmt::format("loadSceneNow(\"{}\") was called inside a frame ({} phase); the scene "
+                                "loads at the end of this frame instead",
+                                name, phaseName(m_phase)),
+                    "call loadScene or loadSceneAsync inside a frame; loadSceneNow is for program start "
+                    "and tests");
+        if (!hasScene(name)) {
+            m_log.errorf("scene \"{}\" is not part of the level", name);
+            return false;
+        }
+        loadScene(name, mode);
+        return true;
+    }
+    return loadNow(name, mode);
+}
+
+bool World::loadNow(const std::string& name, LoadMode mode) {
     if (!hasScene(name)) {
         m_log.errorf("scene \"{}\" is not part of the level", name);
         return false;
@@ -587,7 +639,7 @@ void World::runSceneLoads() {
                 if (r->m_scene == id && resolve(r->id()) == r) destroyNow(*r);
             continue;
         }
-        bool ok = loadSceneNow(p.scene, p.mode);
+        bool ok = loadNow(p.scene, p.mode);
         if (p.operation) {
             p.operation->failed = !ok;
             p.operation->progress = 1;

@@ -21,6 +21,10 @@
 // serialised: two running at once act on the same volume. (Should a fade-out begin with a
 // recorded volume of 0 while another switch is raising the volume, it fades at 1 per second
 // rather than never.)
+//
+// Transcript ("sound"): the sources sign "effect" and "music" (engine/Audio.h writes what they
+// play); a track switch adds its fade-out when the old track was sounding,
+// "music: menu (fade out 1 s)", and the new track with its fade-in, "music: office (fade in 1 s)".
 #include "engine/Audio.h"
 #include "engine/Engine.h"
 
@@ -66,6 +70,11 @@ public:
     static void slide();
     static void pop();
     static void playSound(const engine::ClipRef& clip);
+
+    // The music source itself: pauseMusic holds it where it is; resumeMusic plays it on from
+    // where it was paused, or from its start when it is not playing (a playing track goes on).
+    static void pauseMusic();
+    static void resumeMusic();
 
     // Switches the music to the level's track.
     static void level();

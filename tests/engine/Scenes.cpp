@@ -87,12 +87,14 @@ TEST_F(SceneTest, AdditiveScenesLoadAndUnloadBesideTheOthers) {
     EXPECT_EQ(rootNames(), (std::vector<std::string>{"LobbyRoot", "SideRoot"}));
     EXPECT_TRUE(world().isSceneLoaded("Lobby"));
     EXPECT_TRUE(world().isSceneLoaded("Side"));
+    EXPECT_EQ(world().activeScene(), "Lobby") << "an added scene does not become the active one";
+    world().createObject("Made later"); // joins the active scene and outlives the added one
 
     auto op = world().loadSceneAsync("Hall", LoadMode::Additive);
     world().unloadScene("Side");
     step(world().backgroundLoadFrames);
     EXPECT_TRUE(op->isDone);
-    EXPECT_EQ(rootNames(), (std::vector<std::string>{"LobbyRoot", "HallRoot"}));
+    EXPECT_EQ(rootNames(), (std::vector<std::string>{"LobbyRoot", "Made later", "HallRoot"}));
     EXPECT_FALSE(world().isSceneLoaded("Side"));
     EXPECT_FALSE(exists("SideChild"));
 
@@ -105,6 +107,34 @@ TEST_F(SceneTest, AdditiveScenesLoadAndUnloadBesideTheOthers) {
     world().loadScene("Side"); // a single load replaces the additive ones too
     step();
     EXPECT_EQ(rootNames(), std::vector<std::string>{"SideRoot"});
+}
+
+// A behaviour that asks for a load now from inside a frame, as a misled step would.
+class LoadsNow : public Behaviour {
+    ENGINE_BEHAVIOUR(LoadsNow)
+    std::string scene;
+    void update() override {
+        if (!scene.empty() && gameObject().world().loadSceneNow(std::exchange(scene, "")))
+            hooks.push_back("loadSceneNow answered true");
+        hooks.push_back(gameObject().name() + ":update goes on");
+    }
+};
+
+TEST_F(SceneTest, LoadSceneNowInsideAFrameWarnsAndLoadsAtTheEndOfTheFrame) {
+    world().loadSceneNow("Lobby");
+    EXPECT_EQ(log().count("loadSceneNow"), 0u) << "between frames it loads at once, quietly";
+    auto& caller = world().find("LobbyRoot")->addComponent<LoadsNow>();
+    caller.scene = "Hall";
+    hooks.clear();
+    step(); // the caller goes with its scene
+    EXPECT_TRUE(
+        log().hasLine("loadSceneNow(\"Hall\") was called inside a frame (update phase); the scene loads "
+                      "at the end of this frame instead. Fix: call loadScene or loadSceneAsync inside a "
+                      "frame; loadSceneNow is for program start and tests"));
+    EXPECT_EQ(hooks, (std::vector<std::string>{"loadSceneNow answered true", "LobbyRoot:update goes on",
+                                               "LobbyRoot:onDestroy", "LobbyChild:onDestroy",
+                                               "HallRoot:awake", "HallChild:awake"}));
+    EXPECT_EQ(rootNames(), std::vector<std::string>{"HallRoot"});
 }
 
 TEST_F(SceneTest, AnUnknownSceneIsLoggedAndChangesNothing) {

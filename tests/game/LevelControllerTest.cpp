@@ -1,7 +1,6 @@
 // The level controller: headset or Mobile Mode, the cameras, teleport points, play time, map
 // destinations and the sky.
 #include "common/Fixture.h"
-
 #include "engine/Material.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
@@ -121,7 +120,8 @@ TEST_F(LevelControllerTest, TeleportPointsAreNumberedInListOrderAndWithdrawn) {
 }
 
 TEST_F(LevelControllerTest, PlayTimeCountsWholeSecondsUntilEndGame) {
-    dataControl::saveData = Save{42};
+    dataControl::saveData = Save{};
+    dataControl::saveData->duration = 42;
     level(true);
     step();
     ASSERT_TRUE(dataControl::saveData);

@@ -2,7 +2,6 @@
 
 #include "characters/audioManager.h"
 #include "flow/init.h"
-#include "flow/loadScene.h"
 #include "flow/startup.h"
 #include "results/dataControl.h"
 
@@ -13,15 +12,13 @@ using engine::World;
 void addScenes(World& world) {
     world.addScene(firstScene, [](World& w) {
         w.createObject("Init").addComponent<init>();
-        w.createObject("DataControl").addComponent<dataControl>();
+        auto& data = w.createObject("DataControl").addComponent<dataControl>();
+        data.connection = "/results";
+        data.projectPrefix = "demo";
+        data.gameId = 3;
         w.createObject("AudioManager").addComponent<audioManager>();
     });
     world.addScene("startup", [](World& w) { w.createObject("Startup").addComponent<startup>(); });
-    world.addScene("menu", [](World& w) {
-        w.createObject("AudioManager").addComponent<audioManager>();
-        w.createObject("Menu").addComponent<loadScene>().sceneToLoad = "Area1";
-    });
-    world.addScene("titles", [](World&) {});
 }
 
 } // namespace sample
