@@ -9,13 +9,13 @@
 // - each read waits at most readTimeout, the whole request at most requestDeadline from its first byte,
 //   a response write at most writeTimeout, an idle keep-alive connection at most keepAliveTimeout;
 // - at most maxConnections are open; the next is answered 503 and closed.
+// Deadlines are checked by one timer per I/O thread (Shard::tick), not a timer per read.
 #include "server/http_server.h"
 
 #include "api.h"
 #include "server/names.h"
 
 #include <atomic>
-#include <boost/asio/dispatch.hpp>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -24,7 +24,6 @@
 #include <boost/asio/thread_pool.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/read.hpp>

@@ -141,6 +141,9 @@ TEST(Settings, ErrorsCarryFileLineAndColumn) {
         {"[login]\ntoken_lifetime_minutes = 0\n",
          "f.toml:2:26: token_lifetime_minutes must be between 1 and 43200"},
         {"[login]\nparallel = 2\n", "f.toml:2:12: unknown setting 'parallel' in [login]"},
+        {"[server]\ntrusted_proxies = [\"nginx\"]\n", "f.toml:2:20: trusted_proxies must hold IPv4 or IPv6"},
+        {"[server]\nmax_header_bytes = 100\n", "f.toml:2:20: max_header_bytes must be between 1024"},
+        {"[server]\nthreads = 512\n", "f.toml:2:11: unknown setting 'threads' in [server]"},
     };
     for (const auto& c : cases) {
         auto s = parseSettings(c.text, "f.toml");
@@ -148,11 +151,14 @@ TEST(Settings, ErrorsCarryFileLineAndColumn) {
         EXPECT_EQ(s.error().format().rfind(c.expect, 0), 0u) << s.error().format();
     }
     auto ok =
-        parseSettings("[server]\nport = 9000\naccess_key = \"0123456789abcdef\"\n[store]\npool_size = 4\n"
+        parseSettings("[server]\nport = 9000\naccess_key = \"0123456789abcdef\"\nmax_connections = 100\n"
+                      "trusted_proxies = [\"127.0.0.1\", \"::1\"]\n[store]\npool_size = 4\n"
                       "[project]\nprefix = \"demo\"\ngame_id = 3\n[login]\ntoken_lifetime_minutes = 30\n",
                       "f.toml");
     ASSERT_TRUE(ok) << ok.error().format();
     EXPECT_EQ(ok->http.port, 9000);
+    EXPECT_EQ(ok->http.maxConnections, 100u);
+    EXPECT_EQ(ok->http.trustedProxies, (std::vector<std::string>{"127.0.0.1", "::1"}));
     EXPECT_TRUE(ok->http.accessKey->matches("0123456789abcdef"));
     EXPECT_FALSE(ok->http.accessKey->matches("0123456789abcdeF"));
     EXPECT_EQ(ok->projectPrefix, "demo");

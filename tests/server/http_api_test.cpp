@@ -248,6 +248,22 @@ TEST_P(HttpApi, ContentMustBeTheFileEncoding) {
     }
 }
 
+TEST_P(HttpApi, AClientAddressIsForwardedOnlyByATrustedProxy) {
+    auto settings = testHttpSettings();
+    settings.trustedProxies = {"127.0.0.1"};
+    srv.reset();
+    LogCapture log;
+    srv = std::make_unique<RunningServer>(*store, settings);
+    for (const char* from : {"127.0.0.1", "127.0.0.2"})
+        rawRequest(srv->port(), from, "GET", "/results/files/demoGames.es3",
+                   {{"X-Access-Key", "wrong"}, {"X-Real-IP", "192.0.2.7"}});
+    srv.reset();
+    const auto text = log.text();
+    EXPECT_NE(text.find("from 192.0.2.7: access key does not match"), std::string::npos) << text;
+    EXPECT_NE(text.find("from 127.0.0.2: access key does not match"), std::string::npos)
+        << "an untrusted peer named another address: " << text;
+}
+
 TEST_P(HttpApi, EndpointPrefixIsASetting) {
     auto settings = testHttpSettings();
     settings.endpoint = "/api/v1/cloud";
