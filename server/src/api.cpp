@@ -6,6 +6,8 @@
 #include "server/records.h"
 
 #include <boost/beast/http/field.hpp>
+#include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
@@ -27,14 +29,17 @@ std::string value(const Request& r, std::string_view field) {
     return it == r.end() ? std::string() : std::string(view(it->value()));
 }
 
-std::string httpDate(std::int64_t ms) {
+// `ms` since the Unix epoch as UTC text in strftime's `format`.
+std::string utcText(std::int64_t ms, const char* format) {
     std::time_t t = static_cast<std::time_t>(ms / 1000);
     std::tm tm{};
     ::gmtime_r(&t, &tm);
     char buf[64];
-    std::strftime(buf, sizeof(buf), "%a, %d %b %Y %H:%M:%S GMT", &tm);
+    std::strftime(buf, sizeof(buf), format, &tm);
     return buf;
 }
+
+std::string httpDate(std::int64_t ms) { return utcText(ms, "%a, %d %b %Y %H:%M:%S GMT"); }
 
 json describe(const FileInfo& info) {
     return json{{"name", info.name},
@@ -84,6 +89,27 @@ int hexDigit(char c) {
 }
 
 } // namespace
+
+} // namespace server::api
+
+namespace server {
+
+std::int64_t nowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+std::string isoUtc(std::int64_t ms) {
+    char out[64];
+    std::snprintf(out, sizeof(out), "%s.%03dZ", api::utcText(ms, "%Y-%m-%dT%H:%M:%S").c_str(),
+                  static_cast<int>(ms % 1000));
+    return out;
+}
+
+} // namespace server
+
+namespace server::api {
 
 std::string decodedPath(std::string_view target) {
     target = target.substr(0, target.find('?'));

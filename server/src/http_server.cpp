@@ -30,7 +30,6 @@
 #include <boost/beast/http/serializer.hpp>
 #include <boost/beast/http/write.hpp>
 #include <chrono>
-#include <ctime>
 #include <list>
 #include <mutex>
 #include <sched.h>
@@ -188,11 +187,16 @@ private:
 
     void readHead() {
         if (m_parser->is_header_done()) return onHead();
+        parseMore(&Connection::readHead);
+    }
+
+    // One more read into the parser within the read budget, then `next` (or the answer to a failure).
+    void parseMore(void (Connection::*next)()) {
         expectRead();
         http::async_read_some(m_socket, m_buffer, *m_parser,
-                              [self = shared_from_this()](error_code ec, std::size_t) {
+                              [self = shared_from_this(), next](error_code ec, std::size_t) {
                                   if (ec) return self->readFailed(ec);
-                                  self->readHead();
+                                  ((*self).*next)();
                               });
     }
 
@@ -298,12 +302,7 @@ private:
 
     void readBody() {
         if (m_parser->is_done()) return dispatch();
-        expectRead();
-        http::async_read_some(m_socket, m_buffer, *m_parser,
-                              [self = shared_from_this()](error_code ec, std::size_t) {
-                                  if (ec) return self->readFailed(ec);
-                                  self->readBody();
-                              });
+        parseMore(&Connection::readBody);
     }
 
     // The whole request is here: its work runs on a pool (or here for a quick read), the answer is
@@ -439,23 +438,6 @@ void Shard::stopConnections() {
 }
 
 } // namespace
-
-std::int64_t nowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
-std::string isoUtc(std::int64_t ms) {
-    std::time_t t = static_cast<std::time_t>(ms / 1000);
-    std::tm tm{};
-    ::gmtime_r(&t, &tm);
-    char buf[48];
-    std::strftime(buf, sizeof(buf), "%Y-%m-%dT%H:%M:%S", &tm);
-    char out[64];
-    std::snprintf(out, sizeof(out), "%s.%03dZ", buf, static_cast<int>(ms % 1000));
-    return out;
-}
 
 struct ResultsServer::Impl {
     Store& store;

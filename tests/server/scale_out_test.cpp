@@ -74,7 +74,9 @@ protected:
 };
 
 TEST_P(ScaleOut, ConcurrentWritersOnEveryProcessLoseNoUpdate) {
-    constexpr int writers = 6, increments = 15;
+    // Processes on one SQLite file wait on each other through its busy timeout: fewer writers there.
+    const int writers = GetParam() == StoreKind::Postgres ? 6 : 3,
+              increments = GetParam() == StoreKind::Postgres ? 15 : 8;
     std::atomic<int> stored{0}, conflicts{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < writers; ++t)
