@@ -1,9 +1,12 @@
 #include "engine/Camera.h"
 
 #include "engine/Object.h"
+#include "engine/Statics.h"
 #include "engine/World.h"
 
+#include <algorithm>
 #include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
 
 namespace engine {
 
@@ -17,6 +20,19 @@ void Camera::describe(ClassBuilder<Camera>& c) {
         .field("orthographicSize", &Camera::orthographicSize)
         .field("depth", &Camera::depth);
 }
+
+namespace {
+struct Enabled {
+    Camera* camera;
+    std::uint64_t order;
+};
+std::vector<Enabled> enabledCameras;
+std::uint64_t enableCounter = 0;
+StaticReset reset([] {
+    enabledCameras.clear();
+    enableCounter = 0;
+});
+} // namespace
 
 Camera* Camera::main() {
     for (Object* o : world().findAllWithTag("MainCamera"))
@@ -78,6 +94,34 @@ Ray Camera::viewportPointToRay(const glm::vec2& viewport) const {
 
 Ray Camera::screenPointToRay(const glm::vec2& screen) const {
     return viewportPointToRay(screenToViewportPoint(screen));
+}
+
+void Camera::onEnable() { enabledCameras.push_back({this, ++enableCounter}); }
+void Camera::onDisable() {
+    std::erase_if(enabledCameras, [this](const Enabled& e) { return e.camera == this; });
+}
+
+std::vector<Camera*> Camera::drawOrder() {
+    auto sorted = enabledCameras;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const Enabled& a, const Enabled& b) {
+        return a.camera->depth != b.camera->depth ? a.camera->depth < b.camera->depth : a.order < b.order;
+    });
+    std::vector<Camera*> out;
+    for (auto& e : sorted) out.push_back(e.camera);
+    return out;
+}
+
+glm::mat4 Camera::worldToCameraMatrix() const {
+    const Transform& t = transform();
+    return glm::mat4_cast(glm::inverse(t.rotation())) * glm::translate(glm::mat4(1), -t.position());
+}
+
+glm::mat4 Camera::projectionMatrix() const {
+    // The camera looks along +z; OpenGL's eye space looks along -z, hence the flip.
+    const glm::mat4 flip = glm::scale(glm::mat4(1), glm::vec3(1, 1, -1));
+    glm::vec2 half = halfExtent(*this);
+    if (orthographic) return glm::ortho(-half.x, half.x, -half.y, half.y, nearClipPlane, farClipPlane) * flip;
+    return glm::perspective(glm::radians(fieldOfView), aspect(), nearClipPlane, farClipPlane) * flip;
 }
 
 } // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/Material.h"
 
 #include "engine/AssetTypes.h"
+#include "engine/MediaFiles.h"
 #include "engine/World.h"
 
 namespace engine {
@@ -12,7 +13,9 @@ float Material::getFloat(std::string_view name) const {
     return it == m_floats.end() ? 0.0f : it->second;
 }
 
-void Material::setFloat(std::string_view name, float value) { m_floats.insert_or_assign(std::string(name), value); }
+void Material::setFloat(std::string_view name, float value) {
+    m_floats.insert_or_assign(std::string(name), value);
+}
 
 glm::vec4 Material::getColor(std::string_view name) const {
     auto it = m_colors.find(name);
@@ -68,6 +71,10 @@ std::shared_ptr<Texture> Texture::read(const FieldSource& s, FieldErrors& e) {
     bool ok = detail::readMember(s, "file", t->file, e) && detail::readMember(s, "width", t->width, e) &&
               detail::readMember(s, "height", t->height, e);
     return ok ? t : nullptr;
+}
+
+std::string Texture::checkFile(Texture& t, const std::filesystem::path& file, const std::filesystem::path&) {
+    return media::checkPicture(file, &t.width, &t.height);
 }
 
 std::shared_ptr<Material> Material::read(const FieldSource& s, FieldErrors& e) {

@@ -19,7 +19,6 @@
 #include "engine/ClassInfo.h"
 
 #include <glm/vec4.hpp>
-
 #include <map>
 #include <memory>
 #include <string>
@@ -37,6 +36,9 @@ struct Texture : Asset {
     int width = 0;
     int height = 0;
     static std::shared_ptr<Texture> read(const FieldSource& s, FieldErrors& e);
+    // PNG or JPEG; a PNG's size fills width and height when they are not authored.
+    static std::string checkFile(Texture& texture, const std::filesystem::path& file,
+                                 const std::filesystem::path& folder);
 };
 using TextureRef = std::shared_ptr<const Texture>;
 

@@ -79,17 +79,20 @@ Camera* Canvas::eventCamera() const {
     return root.renderMode == RenderMode::WorldSpace ? Camera::main() : nullptr;
 }
 
-glm::vec2 Canvas::canvasSize() const {
-    float s = scaleFactor > 0 ? scaleFactor : 1;
-    return screenSize() / s;
+float Canvas::screenScale() const {
+    float ui = World::instance().screen.uiScale;
+    return (scaleFactor > 0 ? scaleFactor : 1) * (ui > 0 ? ui : 1);
 }
+
+glm::vec2 Canvas::canvasSize() const { return screenSize() / screenScale(); }
 
 void Canvas::placeOnScreen() {
     auto* r = gameObject().getComponent<RectTransform>();
     glm::vec2 pivot = r ? r->pivot : glm::vec2(0.5f);
-    float s = scaleFactor > 0 ? scaleFactor : 1;
+    float s = screenScale();
     Transform& t = transform();
-    glm::vec3 parentScale = gameObject().parent() ? gameObject().parent()->transform().lossyScale() : glm::vec3(1);
+    glm::vec3 parentScale =
+        gameObject().parent() ? gameObject().parent()->transform().lossyScale() : glm::vec3(1);
     Camera* cam = renderMode == RenderMode::ScreenSpaceCamera ? worldCamera.get() : nullptr;
     if (!inUse(cam)) {
         t.setPosition(glm::vec3(pivot * screenSize(), 0));
@@ -99,8 +102,9 @@ void Canvas::placeOnScreen() {
     }
     // Fill the camera's view at planeDistance: the canvas height spans the view's height there.
     const Transform& ct = cam->transform();
-    float viewHeight = cam->orthographic ? 2 * cam->orthographicSize
-                                         : 2 * planeDistance * std::tan(glm::radians(cam->fieldOfView) * 0.5f);
+    float viewHeight = cam->orthographic
+                           ? 2 * cam->orthographicSize
+                           : 2 * planeDistance * std::tan(glm::radians(cam->fieldOfView) * 0.5f);
     glm::vec2 size = canvasSize();
     float worldPerUnit = size.y > 0 ? viewHeight / size.y : 1;
     glm::quat rot = ct.rotation();
@@ -128,7 +132,8 @@ std::vector<Canvas*> Canvas::rootCanvases() {
     for (auto& r : enabledCanvases)
         if (Canvas* c = r.get(); c && c->isActiveAndEnabled() && c->isRootCanvas()) out.push_back(c);
     std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
-        bool ao = a->renderMode == RenderMode::ScreenSpaceOverlay, bo = b->renderMode == RenderMode::ScreenSpaceOverlay;
+        bool ao = a->renderMode == RenderMode::ScreenSpaceOverlay,
+             bo = b->renderMode == RenderMode::ScreenSpaceOverlay;
         if (ao != bo) return ao;
         if (a->sortingOrder != b->sortingOrder) return a->sortingOrder > b->sortingOrder;
         return a->m_enabledOrder > b->m_enabledOrder;

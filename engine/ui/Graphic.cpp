@@ -1,5 +1,7 @@
 #include "engine/ui/Graphic.h"
 
+#include "engine/AssetTypes.h"
+#include "engine/MediaFiles.h"
 #include "engine/Object.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
@@ -16,7 +18,27 @@ void Graphic::describe(ClassBuilder<Graphic>& c) {
 }
 
 void Text::describe(ClassBuilder<Text>& c) {
-    c.base<Graphic>().field("text", &Text::text).field("fontSize", &Text::fontSize);
+    c.base<Graphic>()
+        .field("text", &Text::text)
+        .field("fontSize", &Text::fontSize)
+        .field("font", &Text::font)
+        .field("alignment", &Text::alignment)
+        .field("wrap", &Text::wrap)
+        .field("lineSpacing", &Text::lineSpacing);
+}
+
+std::shared_ptr<Font> Font::read(const FieldSource& s, FieldErrors& e) {
+    auto font = std::make_shared<Font>();
+    if (!detail::readMember(s, "file", font->file, e)) return nullptr;
+    if (font->file.empty()) {
+        e.add(s, "a font needs its file");
+        return nullptr;
+    }
+    return font;
+}
+
+std::string Font::checkFile(Font&, const std::filesystem::path& file, const std::filesystem::path&) {
+    return media::checkFont(file);
 }
 
 void Image::describe(ClassBuilder<Image>& c) { c.base<Graphic>().field("picture", &Image::picture); }

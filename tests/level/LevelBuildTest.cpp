@@ -1,10 +1,9 @@
 // What a level file builds: objects, references resolved to the right objects, assets,
 // content templates, and hooks that run only once a scene or copy is complete.
-#include "level/Support.h"
-
 #include "characters/speechScript.h"
 #include "engine/Engine.h"
 #include "engine/Material.h"
+#include "level/Support.h"
 #include "timeline/hangonForSeconds.h"
 
 using namespace engine;
@@ -97,7 +96,7 @@ TEST_F(LevelBuild, AssetsAreSharedByIdAndMayReferToEachOther) {
                             "  - material: paint\n    color: [1, 0, 0, 1]\n    texture: wood\n"
                             "  - texture: wood\n    file: wood.png\n"
                             "  - clip: hello\n    length: 2.5\n");
-    dir.write("wood.png", "");
+    dir.write("wood.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x10\0\0\0\x10", 24));
     dir.write("s.yaml",
               "assets:\n  - picture: logo\nobjects:\n"
               "  - name: A\n    components: [{watcher: {material: paint}}, {speechScript: {speech: hello}}]\n"
