@@ -4,11 +4,10 @@
 #include "engine/Physics.h"
 #include "engine/World.h"
 
-#include <fmt/format.h>
-
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <fmt/format.h>
 #include <fstream>
 #include <sstream>
 

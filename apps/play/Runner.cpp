@@ -1,7 +1,6 @@
 #include "Runner.h"
 
 #include "InputScript.h"
-
 #include "engine/Engine.h"
 #include "engine/level/Level.h"
 
@@ -15,20 +14,30 @@ RunResult run(const engine::Level& level, const RunOptions& options) {
     if (options.onLog) world.log().setListener(options.onLog);
     if (options.onTranscript) world.transcript().setListener(options.onTranscript);
     world.services().reachability = std::make_unique<engine::HttpReachability>(options.reachabilityUrl);
+    if (options.hooks) options.hooks->start(world);
 
     level.install(world);
     world.loadSceneNow(level.firstScene());
 
     RunResult result;
     const long frames = options.seconds > 0 ? std::lround(options.seconds / options.delta) : -1;
-    while (frames < 0 || result.frames < frames) {
+    // Headless runs count frames; a front end's frames may vary, so it runs on the clock.
+    auto more = [&] {
+        if (frames < 0) return true;
+        if (!options.hooks) return result.frames < frames;
+        return world.clock().unscaledTimeExact() < options.seconds - 0.5 * options.delta;
+    };
+    while (more()) {
         if (options.stop && options.stop->load()) break;
         // A network answer takes no simulated time: wait for it before the next frame.
         world.services().reachability->waitForResult();
+        if (options.hooks && !options.hooks->beforeFrame(world)) break;
         if (options.script) options.script->beforeFrame(world);
         if (world.quitRequested()) break;
-        world.step(options.delta);
+        const float delta = options.hooks ? options.hooks->delta(options.delta) : options.delta;
+        world.step(delta);
         ++result.frames;
+        if (options.hooks) options.hooks->afterFrame(world, delta);
         if (world.quitRequested()) break;
     }
     result.quit = world.quitRequested();

@@ -2,11 +2,11 @@
 
 #include "defaults.h"
 
-#include <toml++/toml.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
+#include <toml++/toml.h>
+#include <type_traits>
 
 namespace play {
 
@@ -17,16 +17,79 @@ std::string describe(const toml::parse_error& e, const std::string& file) {
     return out.str();
 }
 
-tl::expected<void, std::string> apply(const toml::table& t, const std::string& file, Settings& s) {
-    if (auto node = t.at_path("network.reachability_url")) {
-        auto value = node.value<std::string>();
-        if (!value) {
-            auto& where = node.node()->source().begin;
-            return tl::unexpected(file + ":" + std::to_string(where.line) + ":" + std::to_string(where.column) +
-                                  ": network.reachability_url must be a string");
+// Reads the keys present in `t` over `s`; the first wrong one is the error.
+class Reader {
+public:
+    Reader(const toml::table& t, const std::string& file) : m_table(t), m_file(file) {}
+
+    template <class T> void read(const char* path, T& out, const char* expected) {
+        if (!m_error.empty()) return;
+        auto node = m_table.at_path(path);
+        if (!node) return;
+        std::optional<T> value;
+        if constexpr (std::is_same_v<T, float>) {
+            if (auto d = node.value<double>()) value = static_cast<float>(*d);
+        } else {
+            value = node.value<T>();
         }
-        s.reachabilityUrl = *value;
+        if (!value || (std::is_same_v<T, bool> != node.is_boolean())) return fail(node, path, expected);
+        out = *value;
     }
+    void range(const char* path, float& out, float min, float max) {
+        float v = out;
+        read(path, v, "a number");
+        if (!m_error.empty() || !m_table.at_path(path)) return;
+        if (v < min || v > max)
+            return fail(m_table.at_path(path), path, fmt("a number from ", min, " to ", max).c_str());
+        out = v;
+    }
+    void positive(const char* path, int& out) {
+        int v = out;
+        read(path, v, "a whole number");
+        if (!m_error.empty() || !m_table.at_path(path)) return;
+        if (v <= 0) return fail(m_table.at_path(path), path, "a whole number above 0");
+        out = v;
+    }
+    void choice(const char* path, bool& out, const char* no, const char* yes) {
+        std::string v;
+        read(path, v, "a string");
+        if (!m_error.empty() || !m_table.at_path(path)) return;
+        if (v != no && v != yes)
+            return fail(m_table.at_path(path), path,
+                        (std::string("\"") + no + "\" or \"" + yes + "\"").c_str());
+        out = v == yes;
+    }
+    const std::string& error() const { return m_error; }
+
+private:
+    static std::string fmt(const char* a, float x, const char* b, float y) {
+        std::ostringstream o;
+        o << a << x << b << y;
+        return o.str();
+    }
+    void fail(toml::node_view<const toml::node> node, const char* path, const char* expected) {
+        auto& where = node.node()->source().begin;
+        m_error = m_file + ":" + std::to_string(where.line) + ":" + std::to_string(where.column) + ": " +
+                  path + " must be " + expected;
+    }
+    const toml::table& m_table;
+    const std::string& m_file;
+    std::string m_error;
+};
+
+tl::expected<void, std::string> apply(const toml::table& t, const std::string& file, Settings& s) {
+    Reader r(t, file);
+    r.read("network.reachability_url", s.reachabilityUrl, "a string");
+    r.positive("window.width", s.width);
+    r.positive("window.height", s.height);
+    r.read("window.fullscreen", s.fullscreen, "true or false");
+    r.range("window.ui_scale", s.uiScale, 0.25f, 4);
+    r.read("window.subtitles", s.subtitles, "true or false");
+    r.choice("window.mode", s.headsetMode, "mobile", "headset");
+    r.range("audio.master", s.masterVolume, 0, 1);
+    r.range("audio.music", s.musicVolume, 0, 1);
+    r.range("audio.speech", s.speechVolume, 0, 1);
+    if (!r.error().empty()) return tl::unexpected(r.error());
     return {};
 }
 } // namespace

@@ -1,14 +1,24 @@
 #pragma once
-// The runner's settings: embedded defaults, overridden by a TOML file.
-#include <tl/expected.hpp>
-
+// The runner's settings: embedded defaults (defaults.toml), overridden key by key by a TOML file.
 #include <optional>
 #include <string>
+#include <tl/expected.hpp>
 
 namespace play {
 
 struct Settings {
     std::string reachabilityUrl;
+    // The window (ignored headless).
+    int width = 1280;
+    int height = 720;
+    bool fullscreen = false;
+    float uiScale = 1;
+    bool subtitles = true;
+    bool headsetMode = false; // "mode": "mobile" or "headset"
+    // Volumes, 0 to 1.
+    float masterVolume = 1;
+    float musicVolume = 1;
+    float speechVolume = 1;
 };
 
 // Errors read "file:line:col: message".
