@@ -4,10 +4,11 @@
 #include "engine/Physics.h"
 #include "engine/World.h"
 
+#include <fmt/format.h>
+
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <fmt/format.h>
 #include <fstream>
 #include <sstream>
 

@@ -7,11 +7,12 @@
 // frame's input sampling), so what a step feeds in is seen by the next frame.
 #include "engine/Input.h"
 
-#include <filesystem>
 #include <glm/vec2.hpp>
+#include <tl/expected.hpp>
+
+#include <filesystem>
 #include <string>
 #include <string_view>
-#include <tl/expected.hpp>
 #include <vector>
 
 namespace engine {
