@@ -6,8 +6,6 @@
 
 namespace engine {
 
-ENGINE_REGISTER(Animation)
-
 std::shared_ptr<AnimationClip> AnimationClip::read(const FieldSource& s, FieldErrors& e) {
     auto c = std::make_shared<AnimationClip>();
     bool ok = detail::readLength(s, c->length, "an animation", e);
@@ -16,11 +14,7 @@ std::shared_ptr<AnimationClip> AnimationClip::read(const FieldSource& s, FieldEr
     return ok ? c : nullptr;
 }
 
-void Animation::describe(ClassBuilder<Animation>& c) {
-    c.field("clip", &Animation::clip)
-        .field("clips", &Animation::clips)
-        .field("playAutomatically", &Animation::playAutomatically);
-}
+void Animation::describe(ClassBuilder<Animation>& c) { ENGINE_FIELDS(c, clip, clips, playAutomatically); }
 
 double Animation::now() const { return gameObject().world().clock().timeExact(); }
 

@@ -9,8 +9,6 @@
 
 namespace engine {
 
-ENGINE_REGISTER(Animator)
-
 using Type = AnimatorController::ParameterType;
 using Mode = AnimatorController::ConditionMode;
 
@@ -87,11 +85,14 @@ bool required(const FieldSource& s, std::string_view key, std::string& out, Fiel
 bool conditionFits(Mode mode, Type type) {
     switch (mode) {
     case Mode::If:
-    case Mode::IfNot: return type == Type::Bool || type == Type::Trigger;
+    case Mode::IfNot:
+        return type == Type::Bool || type == Type::Trigger;
     case Mode::Greater:
-    case Mode::Less: return type == Type::Float || type == Type::Int;
+    case Mode::Less:
+        return type == Type::Float || type == Type::Int;
     case Mode::Equals:
-    case Mode::NotEqual: return type == Type::Int;
+    case Mode::NotEqual:
+        return type == Type::Int;
     }
     return false;
 }
@@ -111,58 +112,62 @@ std::shared_ptr<AnimatorController> AnimatorController::read(const FieldSource& 
         if (good) c->parameters.push_back(std::move(p));
         return good;
     });
-    ok = forEachItem(s, "states", e, [&](const FieldSource& item) {
-             State st;
-             bool good = required(item, "name", st.name, e) && detail::readMember(item, "length", st.length, e);
-             if (good && (c->findState(st.name) || st.name == anyState)) {
-                 e.add(item, "state \"" + st.name + "\" is declared twice or reserved");
-                 good = false;
-             }
-             if (good) c->states.push_back(std::move(st));
-             return good;
-         }) &&
+    ok = forEachItem(s, "states", e,
+                     [&](const FieldSource& item) {
+                         State st;
+                         bool good = required(item, "name", st.name, e) &&
+                                     detail::readMember(item, "length", st.length, e);
+                         if (good && (c->findState(st.name) || st.name == anyState)) {
+                             e.add(item, "state \"" + st.name + "\" is declared twice or reserved");
+                             good = false;
+                         }
+                         if (good) c->states.push_back(std::move(st));
+                         return good;
+                     }) &&
          ok;
     ok = detail::readMember(s, "defaultState", c->defaultState, e) && ok;
     if (!c->defaultState.empty() && !c->findState(c->defaultState)) {
         e.add(s, "default state \"" + c->defaultState + "\" is not a state");
         ok = false;
     }
-    ok = forEachItem(s, "transitions", e, [&](const FieldSource& item) {
-             Transition t;
-             bool good = required(item, "from", t.from, e) && required(item, "to", t.to, e) &&
-                         detail::readMember(item, "after", t.after, e);
-             if (good && t.from != anyState && !c->findState(t.from)) {
-                 e.add(item, "transition from unknown state \"" + t.from + "\"");
-                 good = false;
-             }
-             if (good && !c->findState(t.to)) {
-                 e.add(item, "transition to unknown state \"" + t.to + "\"");
-                 good = false;
-             }
-             good = forEachItem(item, "conditions", e,
-                                [&](const FieldSource& ci) {
-                                    Condition cond;
-                                    bool cgood = required(ci, "parameter", cond.parameter, e) &&
-                                                 detail::readMember(ci, "mode", cond.mode, e) &&
-                                                 detail::readMember(ci, "threshold", cond.threshold, e);
-                                    if (!cgood) return false;
-                                    const Parameter* p = c->findParameter(cond.parameter);
-                                    if (!p) {
-                                        e.add(ci, "unknown parameter \"" + cond.parameter + "\"");
-                                        return false;
-                                    }
-                                    if (!conditionFits(cond.mode, p->type)) {
-                                        e.add(ci, "this condition cannot test parameter \"" +
-                                              cond.parameter + "\" of its type");
-                                        return false;
-                                    }
-                                    t.conditions.push_back(std::move(cond));
-                                    return true;
-                                }) &&
-                    good;
-             if (good) c->transitions.push_back(std::move(t));
-             return good;
-         }) &&
+    ok = forEachItem(s, "transitions", e,
+                     [&](const FieldSource& item) {
+                         Transition t;
+                         bool good = required(item, "from", t.from, e) && required(item, "to", t.to, e) &&
+                                     detail::readMember(item, "after", t.after, e);
+                         if (good && t.from != anyState && !c->findState(t.from)) {
+                             e.add(item, "transition from unknown state \"" + t.from + "\"");
+                             good = false;
+                         }
+                         if (good && !c->findState(t.to)) {
+                             e.add(item, "transition to unknown state \"" + t.to + "\"");
+                             good = false;
+                         }
+                         good = forEachItem(item, "conditions", e,
+                                            [&](const FieldSource& ci) {
+                                                Condition cond;
+                                                bool cgood =
+                                                    required(ci, "parameter", cond.parameter, e) &&
+                                                    detail::readMember(ci, "mode", cond.mode, e) &&
+                                                    detail::readMember(ci, "threshold", cond.threshold, e);
+                                                if (!cgood) return false;
+                                                const Parameter* p = c->findParameter(cond.parameter);
+                                                if (!p) {
+                                                    e.add(ci, "unknown parameter \"" + cond.parameter + "\"");
+                                                    return false;
+                                                }
+                                                if (!conditionFits(cond.mode, p->type)) {
+                                                    e.add(ci, "this condition cannot test parameter \"" +
+                                                                  cond.parameter + "\" of its type");
+                                                    return false;
+                                                }
+                                                t.conditions.push_back(std::move(cond));
+                                                return true;
+                                            }) &&
+                                good;
+                         if (good) c->transitions.push_back(std::move(t));
+                         return good;
+                     }) &&
          ok;
     return ok ? c : nullptr;
 }
@@ -187,12 +192,13 @@ bool Animator::accepts(std::string_view name, std::initializer_list<Type> types,
     if (!controller) return true;
     const auto* p = controller->findParameter(name);
     if (!p) {
-        gameObject().world().log().warningf("{}: animator has no parameter \"{}\"", gameObject().path(), name);
+        gameObject().world().log().warningf("{}: animator has no parameter \"{}\"", gameObject().path(),
+                                            name);
         return false;
     }
     if (std::find(types.begin(), types.end(), p->type) == types.end()) {
-        gameObject().world().log().warningf("{}: animator parameter \"{}\" is not a {}", gameObject().path(), name,
-                                            what);
+        gameObject().world().log().warningf("{}: animator parameter \"{}\" is not a {}", gameObject().path(),
+                                            name, what);
         return false;
     }
     return true;
@@ -208,7 +214,9 @@ float Animator::get(std::string_view name, std::initializer_list<Type> types, co
     return it == m_values.end() ? 0.0f : it->second;
 }
 
-void Animator::setBool(std::string_view name, bool value) { set(name, value ? 1.0f : 0.0f, {Type::Bool}, "bool"); }
+void Animator::setBool(std::string_view name, bool value) {
+    set(name, value ? 1.0f : 0.0f, {Type::Bool}, "bool");
+}
 bool Animator::getBool(std::string_view name) const { return get(name, {Type::Bool}, "bool") != 0; }
 void Animator::setFloat(std::string_view name, float value) { set(name, value, {Type::Float}, "float"); }
 float Animator::getFloat(std::string_view name) const { return get(name, {Type::Float}, "float"); }
@@ -232,12 +240,24 @@ bool Animator::holds(const AnimatorController::Transition& t) const {
         float v = it == m_values.end() ? 0.0f : it->second;
         bool ok = false;
         switch (c.mode) {
-        case Mode::If: ok = v != 0; break;
-        case Mode::IfNot: ok = v == 0; break;
-        case Mode::Greater: ok = v > c.threshold; break;
-        case Mode::Less: ok = v < c.threshold; break;
-        case Mode::Equals: ok = std::lround(v) == std::lround(c.threshold); break;
-        case Mode::NotEqual: ok = std::lround(v) != std::lround(c.threshold); break;
+        case Mode::If:
+            ok = v != 0;
+            break;
+        case Mode::IfNot:
+            ok = v == 0;
+            break;
+        case Mode::Greater:
+            ok = v > c.threshold;
+            break;
+        case Mode::Less:
+            ok = v < c.threshold;
+            break;
+        case Mode::Equals:
+            ok = std::lround(v) == std::lround(c.threshold);
+            break;
+        case Mode::NotEqual:
+            ok = std::lround(v) != std::lround(c.threshold);
+            break;
         }
         if (!ok) return false;
     }

@@ -94,7 +94,7 @@ class Animator : public Behaviour {
 public:
     AnimatorControllerRef controller;
 
-    static void describe(ClassBuilder<Animator>& c) { c.field("controller", &Animator::controller); }
+    static void describe(ClassBuilder<Animator>& c) { ENGINE_FIELDS(c, controller); }
 
     void setBool(std::string_view name, bool value);
     bool getBool(std::string_view name) const;
@@ -127,19 +127,9 @@ private:
     double m_enteredAt = 0;
 };
 
-template <> struct EnumNames<AnimatorController::ParameterType> {
-    static std::vector<std::pair<const char*, AnimatorController::ParameterType>> names() {
-        using T = AnimatorController::ParameterType;
-        return {{"bool", T::Bool}, {"trigger", T::Trigger}, {"float", T::Float}, {"int", T::Int}};
-    }
-};
-
-template <> struct EnumNames<AnimatorController::ConditionMode> {
-    static std::vector<std::pair<const char*, AnimatorController::ConditionMode>> names() {
-        using M = AnimatorController::ConditionMode;
-        return {{"if", M::If},         {"ifNot", M::IfNot},   {"greater", M::Greater},
-                {"less", M::Less},     {"equals", M::Equals}, {"notEqual", M::NotEqual}};
-    }
-};
+ENGINE_ENUM_NAMES_AS(AnimatorController::ParameterType, (bool, Bool), (trigger, Trigger), (float, Float),
+                     (int, Int))
+ENGINE_ENUM_NAMES_AS(AnimatorController::ConditionMode, (if, If), (ifNot, IfNot), (greater, Greater),
+                     (less, Less), (equals, Equals), (notEqual, NotEqual))
 
 } // namespace engine

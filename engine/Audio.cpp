@@ -8,14 +8,10 @@
 
 namespace engine {
 
-ENGINE_REGISTER(AudioSource)
-
 void AudioSource::describe(ClassBuilder<AudioSource>& c) {
-    c.field("clip", &AudioSource::clip)
-        .field("volume", &AudioSource::m_volume)
-        .field("loop", &AudioSource::loop)
-        .field("playOnAwake", &AudioSource::playOnAwake)
-        .field("mute", &AudioSource::mute);
+    ENGINE_FIELDS(c, clip);
+    c.field("volume", &AudioSource::m_volume);
+    ENGINE_FIELDS(c, loop, playOnAwake, mute);
 }
 
 double AudioSource::now() const { return gameObject().world().clock().unscaledTimeExact(); }
@@ -24,11 +20,12 @@ double AudioSource::elapsed(double startedAt) const {
     return (m_state == State::Paused ? m_pausedAt : now()) - startedAt;
 }
 
-AudioOutput* AudioSource::output() const { return gameObject().world().services().audio.get(); }
+AudioOutput* AudioSource::output() const { return gameObject().world().service<AudioOutput>(); }
 
 bool AudioSource::usable(const char* what) const {
     if (isActiveAndEnabled()) return true;
-    gameObject().world().log().warningf("{}: cannot {} on a disabled audio source", gameObject().path(), what);
+    gameObject().world().log().warningf("{}: cannot {} on a disabled audio source", gameObject().path(),
+                                        what);
     return false;
 }
 
@@ -88,16 +85,18 @@ float AudioSource::time() const {
 }
 
 std::size_t AudioSource::oneShotsPlaying() const {
-    return static_cast<std::size_t>(std::count_if(m_oneShots.begin(), m_oneShots.end(), [this](const OneShot& s) {
-        return m_state != State::Paused && elapsed(s.startedAt) < s.clip->length;
-    }));
+    return static_cast<std::size_t>(
+        std::count_if(m_oneShots.begin(), m_oneShots.end(), [this](const OneShot& s) {
+            return m_state != State::Paused && elapsed(s.startedAt) < s.clip->length;
+        }));
 }
 
 void AudioSource::setVolume(float v) { m_volume = std::clamp(v, 0.0f, 1.0f); }
 
 float AudioSource::effectiveVolume() const {
     if (mute) return 0;
-    return std::clamp(m_volume, 0.0f, 1.0f) * std::clamp(gameObject().world().audioListenerVolume, 0.0f, 1.0f);
+    return std::clamp(m_volume, 0.0f, 1.0f) *
+           std::clamp(gameObject().world().audioListenerVolume, 0.0f, 1.0f);
 }
 
 void AudioSource::onEnable() {

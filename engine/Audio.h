@@ -4,7 +4,8 @@
 // Playing state follows the frame clock (unscaled time, World::clock) and the clip's length,
 // so a headless run knows exactly when a sound ends: a clip started in a frame whose time is t
 // plays while the clock is below t + length (for ever with `loop`). A front end that makes the
-// sound audible listens through an AudioOutput (World::services().audio); none is needed to run.
+// sound audible listens through an AudioOutput (a service, World::service<AudioOutput>()); none is needed to
+// run.
 //
 // | operation          | effect                                                                |
 // |--------------------|-----------------------------------------------------------------------|
@@ -20,6 +21,7 @@
 // ear is volume × World::audioListenerVolume.
 #include "engine/Assets.h"
 #include "engine/ClassInfo.h"
+#include "engine/Services.h"
 
 #include <vector>
 
@@ -28,9 +30,9 @@ namespace engine {
 class AudioSource;
 
 // Where sounds become audible (the window front end). Calls come on the main thread.
-class AudioOutput {
+class AudioOutput : public Service {
 public:
-    virtual ~AudioOutput() = default;
+    using ServiceInterface = AudioOutput;
     virtual void played(const AudioSource&, const AudioClip&, bool /*oneShot*/) {}
     virtual void stopped(const AudioSource&) {}
     virtual void paused(const AudioSource&) {}

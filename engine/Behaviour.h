@@ -96,8 +96,10 @@ public:
         invokeRepeating(fn, delay, 0.0f, inactive);
     }
     template <class T>
-    void invokeRepeating(void (T::*fn)(), float delay, float rate, WhenInactive inactive = WhenInactive::Drop) {
-        scheduleCall(methodKey(fn), [fn](Behaviour& b) { (static_cast<T&>(b).*fn)(); }, delay, rate, inactive);
+    void invokeRepeating(void (T::*fn)(), float delay, float rate,
+                         WhenInactive inactive = WhenInactive::Drop) {
+        scheduleCall(
+            methodKey(fn), [fn](Behaviour& b) { (static_cast<T&>(b).*fn)(); }, delay, rate, inactive);
     }
     // Cancels every pending call of `fn` on this behaviour.
     template <class T> void cancelInvoke(void (T::*fn)()) { cancelCalls(methodKey(fn)); }
@@ -126,6 +128,7 @@ private:
     bool m_startQueued = false;
     bool m_enableDelivered = false; // onEnable ran and its onDisable is still owed
     bool m_destroyed = false;
+    std::uint32_t m_enabledIndex = 0; // place in its World::enabled list while listed
 };
 
 } // namespace engine

@@ -1,7 +1,6 @@
 #include "engine/Camera.h"
 
 #include "engine/Object.h"
-#include "engine/Statics.h"
 #include "engine/World.h"
 
 #include <algorithm>
@@ -10,29 +9,10 @@
 
 namespace engine {
 
-ENGINE_REGISTER(Camera)
-
 void Camera::describe(ClassBuilder<Camera>& c) {
-    c.field("fieldOfView", &Camera::fieldOfView)
-        .field("nearClipPlane", &Camera::nearClipPlane)
-        .field("farClipPlane", &Camera::farClipPlane)
-        .field("orthographic", &Camera::orthographic)
-        .field("orthographicSize", &Camera::orthographicSize)
-        .field("depth", &Camera::depth);
+    ENGINE_FIELDS(c, fieldOfView, nearClipPlane, farClipPlane, orthographic, orthographicSize, depth);
 }
 
-namespace {
-struct Enabled {
-    Camera* camera;
-    std::uint64_t order;
-};
-std::vector<Enabled> enabledCameras;
-std::uint64_t enableCounter = 0;
-StaticReset reset([] {
-    enabledCameras.clear();
-    enableCounter = 0;
-});
-} // namespace
 
 Camera* Camera::main() {
     for (Object* o : world().findAllWithTag("MainCamera"))
@@ -96,18 +76,10 @@ Ray Camera::screenPointToRay(const glm::vec2& screen) const {
     return viewportPointToRay(screenToViewportPoint(screen));
 }
 
-void Camera::onEnable() { enabledCameras.push_back({this, ++enableCounter}); }
-void Camera::onDisable() {
-    std::erase_if(enabledCameras, [this](const Enabled& e) { return e.camera == this; });
-}
-
 std::vector<Camera*> Camera::drawOrder() {
-    auto sorted = enabledCameras;
-    std::stable_sort(sorted.begin(), sorted.end(), [](const Enabled& a, const Enabled& b) {
-        return a.camera->depth != b.camera->depth ? a.camera->depth < b.camera->depth : a.order < b.order;
-    });
     std::vector<Camera*> out;
-    for (auto& e : sorted) out.push_back(e.camera);
+    for (Camera* c : world().enabled<Camera>()) out.push_back(c);
+    std::stable_sort(out.begin(), out.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
     return out;
 }
 

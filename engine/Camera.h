@@ -24,6 +24,7 @@ namespace engine {
 
 class Camera : public Behaviour {
     ENGINE_BEHAVIOUR(Camera)
+    ENGINE_TRACK_ENABLED(Camera)
 public:
     float fieldOfView = 60;
     float nearClipPlane = 0.3f;
@@ -52,9 +53,6 @@ public:
     // to the view volume as OpenGL takes it (depth from -1 at the near plane to 1 at the far).
     glm::mat4 worldToCameraMatrix() const;
     glm::mat4 projectionMatrix() const;
-
-    void onEnable() override;
-    void onDisable() override;
 };
 
 } // namespace engine

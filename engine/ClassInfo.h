@@ -4,24 +4,26 @@
 // from level files, copying templates and diagnostics.
 //
 //   class showTask : public engine::Behaviour {
-//       ENGINE_BEHAVIOUR(showTask)
-//   public:
-//       int taskNumber = 0;
+//       ENGINE_BEHAVIOUR(showTask)      // declares and registers the class; what follows is public
+//       std::int32_t taskNumber = 0;
+//       bool flash = false;
 //       static void describe(engine::ClassBuilder<showTask>& c) {
-//           c.field("taskNumber", &showTask::taskNumber);
-//           c.message("speak", &showTask::speak);
+//           ENGINE_FIELDS(c, taskNumber, flash);       // authored under the members' own names
+//           c.field("TaskList", &showTask::taskList);  // authored under another name
+//           ENGINE_FIELD(c, sceneToLoad, {.meaning = engine::FieldMeaning::SceneName});
+//           ENGINE_MESSAGES(c, speak);                 // named messages, by method name
 //       }
 //   };
-//   ENGINE_REGISTER(showTask)   // in the .cpp, in the class's namespace
 //
-// A field may carry options the level loader checks, for example
-//   c.field("timeLine", &timeLineController::timeLine, {.uniqueNames = "step-template"});
-//   c.field("sceneToLoad", &loadScene::sceneToLoad, {.meaning = engine::FieldMeaning::SceneName});
-//
-// A class registered this way can be created by name (ClassRegistry::find). The engine's own
-// behaviours are also listed in BuiltinClasses.cpp, so that they are linked into every program.
+// ENGINE_BEHAVIOUR registers the class from every translation unit that includes its header (the
+// registration runs once). A program therefore knows every class whose header one of its linked
+// files includes; the engine and game libraries are linked whole (engine/CMakeLists.txt), so a
+// class that only a level file names is known too. A class can be created by name
+// (ClassRegistry::find).
 #include "engine/Behaviour.h"
+#include "engine/Enabled.h"
 #include "engine/Fields.h"
+#include "engine/Preprocessor.h"
 #include "engine/Value.h"
 
 #include <cstdint>
@@ -83,6 +85,7 @@ public:
     std::vector<MessageInfo> messages;
     bool hasUpdate = false;
     bool hasLateUpdate = false;
+    int trackedSlot = -1; // the World::enabled<T>() list the class is listed in (ENGINE_TRACK_ENABLED)
     std::uint32_t pointerHooks = 0;
 
     bool handles(PointerHook hook) const { return (pointerHooks & static_cast<std::uint32_t>(hook)) != 0; }
@@ -94,16 +97,21 @@ public:
 // Every registered behaviour class, by name.
 class ClassRegistry {
 public:
-    static void add(const ClassInfo& info);
+    using Describe = const ClassInfo& (*)();
+    // Registers a class by the function that describes it; the description is made on first use,
+    // so registration at program start never depends on the order of static initialisation.
+    static void add(Describe describe);
     static const ClassInfo* find(std::string_view name);
     static std::vector<const ClassInfo*> all();
 };
 
 struct ClassRegistrar {
-    explicit ClassRegistrar(const ClassInfo& info) { ClassRegistry::add(info); }
+    explicit ClassRegistrar(ClassRegistry::Describe describe) { ClassRegistry::add(describe); }
 };
 
 namespace detail {
+// "a, b ,c" -> {"a", "b", "c"}
+std::vector<std::string> splitNames(std::string_view names);
 template <class A> bool takeArg(const Value& v, A& out) {
     using D = std::remove_cvref_t<A>;
     if (auto p = std::get_if<D>(&v)) {
@@ -140,7 +148,9 @@ public:
             f.remap = [member](Behaviour& b, const RefRemap& r) {
                 FieldTraits<M>::remap(static_cast<T&>(b).*member, r);
             };
-        f.show = [member](const Behaviour& b) { return FieldTraits<M>::show(static_cast<const T&>(b).*member); };
+        f.show = [member](const Behaviour& b) {
+            return FieldTraits<M>::show(static_cast<const T&>(b).*member);
+        };
         f.read = [member](Behaviour& b, const FieldSource& src, FieldErrors& errors) {
             return FieldTraits<M>::read(static_cast<T&>(b).*member, src, errors);
         };
@@ -156,12 +166,28 @@ public:
         return *this;
     }
     template <class A> ClassBuilder& message(std::string name, void (T::*fn)(A)) {
-        m_info.messages.push_back({std::move(name), detail::argTypeName<A>(), [fn](Behaviour& b, const Value& v) {
-                                       std::remove_cvref_t<A> arg{};
-                                       if (!detail::takeArg(v, arg)) return false;
-                                       (static_cast<T&>(b).*fn)(arg);
-                                       return true;
-                                   }});
+        m_info.messages.push_back(
+            {std::move(name), detail::argTypeName<A>(), [fn](Behaviour& b, const Value& v) {
+                 std::remove_cvref_t<A> arg{};
+                 if (!detail::takeArg(v, arg)) return false;
+                 (static_cast<T&>(b).*fn)(arg);
+                 return true;
+             }});
+        return *this;
+    }
+
+    // Fields authored under their members' names; `names` is the members' list as written
+    // ("a, b, c"), as ENGINE_FIELDS passes it.
+    template <class... M> ClassBuilder& fieldsNamed(std::string_view names, M T::*... members) {
+        auto list = detail::splitNames(names);
+        std::size_t i = 0;
+        (field(std::move(list[i++]), members), ...);
+        return *this;
+    }
+    template <class... F> ClassBuilder& messagesNamed(std::string_view names, F... methods) {
+        auto list = detail::splitNames(names);
+        std::size_t i = 0;
+        (message(std::move(list[i++]), methods), ...);
         return *this;
     }
 
@@ -197,6 +223,8 @@ template <class T> ClassInfo makeClassInfo(const char* name) {
     hook(!std::is_same_v<decltype(&T::onBeginDrag), Hook>, PointerHook::BeginDrag);
     hook(!std::is_same_v<decltype(&T::onDrag), Hook>, PointerHook::Drag);
     hook(!std::is_same_v<decltype(&T::onEndDrag), Hook>, PointerHook::EndDrag);
+    if constexpr (requires { typename T::engineTracked_; })
+        info.trackedSlot = static_cast<int>(detail::trackedSlot<typename T::engineTracked_>());
     ClassBuilder<T> builder(info);
     if constexpr (requires { T::describe(builder); }) T::describe(builder);
     return info;
@@ -204,16 +232,25 @@ template <class T> ClassInfo makeClassInfo(const char* name) {
 
 } // namespace engine
 
-#define ENGINE_BEHAVIOUR(T)                                                                              \
-public:                                                                                                  \
-    static const ::engine::ClassInfo& staticClassInfo();                                                \
-    const ::engine::ClassInfo& classInfo() const override { return staticClassInfo(); }                \
-                                                                                                         \
-private:
+// Declares a behaviour class and registers it by name. Put it first in the class body; the
+// declarations after it are public.
+#define ENGINE_BEHAVIOUR(T)                                                                                  \
+public:                                                                                                      \
+    using engineSelf_ = T;                                                                                   \
+    static const ::engine::ClassInfo& staticClassInfo() {                                                    \
+        static const ::engine::ClassInfo info = ::engine::makeClassInfo<T>(#T);                              \
+        return info;                                                                                         \
+    }                                                                                                        \
+    const ::engine::ClassInfo& classInfo() const override { return staticClassInfo(); }                      \
+    [[gnu::used]] static inline const ::engine::ClassRegistrar engineRegistrar_{&T::staticClassInfo};
 
-#define ENGINE_REGISTER(T)                                                                               \
-    const ::engine::ClassInfo& T::staticClassInfo() {                                                    \
-        static const ::engine::ClassInfo info = ::engine::makeClassInfo<T>(#T);                          \
-        return info;                                                                                     \
-    }                                                                                                    \
-    [[maybe_unused]] static const ::engine::ClassRegistrar T##_registrar_{T::staticClassInfo()};
+// Inside `describe`: authored fields named after their members, e.g. ENGINE_FIELDS(c, speed, target).
+#define ENGINE_FIELDS(builder, ...)                                                                          \
+    (builder).fieldsNamed(#__VA_ARGS__ ENGINE_FOR_EACH(ENGINE_MEMBER_, __VA_ARGS__))
+// One field named after its member, with options: ENGINE_FIELD(c, timeLine, {.uniqueNames = "step"}).
+#define ENGINE_FIELD(builder, member, ...)                                                                   \
+    (builder).field(#member, &engineSelf_::member __VA_OPT__(, ) __VA_ARGS__)
+// Named messages handled by methods of the same name, e.g. ENGINE_MESSAGES(c, speak, stopAudio).
+#define ENGINE_MESSAGES(builder, ...)                                                                        \
+    (builder).messagesNamed(#__VA_ARGS__ ENGINE_FOR_EACH(ENGINE_MEMBER_, __VA_ARGS__))
+#define ENGINE_MEMBER_(m) , &engineSelf_::m

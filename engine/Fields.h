@@ -3,17 +3,18 @@
 // Supported: bool, int, float, double, std::string, glm::vec2/vec3/vec4, glm::quat, enums,
 // ObjectRef, Ref<T>, assets (ClipRef, materials, ...) and std::vector of any of these.
 #include "engine/Assets.h"
+#include "engine/Preprocessor.h"
 #include "engine/Refs.h"
 
+#include <array>
+#include <charconv>
+#include <cmath>
 #include <fmt/format.h>
+#include <functional>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
-
-#include <charconv>
-#include <cmath>
-#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -86,9 +87,17 @@ public:
     virtual std::shared_ptr<const Asset> asset(std::string_view assetType, FieldErrors& errors) const = 0;
 };
 
-// Enumerations used as authored fields may specialise this to give their value names.
+// The value names of an enumeration used as an authored field, as ENGINE_ENUM_NAMES gives them
+// (none: the field is read and shown as a number).
 template <class E> struct EnumNames {
-    static std::vector<std::pair<const char*, E>> names() { return {}; }
+    static std::vector<std::pair<const char*, E>> names() {
+        if constexpr (requires { engineEnumNames(E{}); }) {
+            auto listed = engineEnumNames(E{});
+            return {listed.begin(), listed.end()};
+        } else {
+            return {};
+        }
+    }
 };
 
 namespace detail {
@@ -175,7 +184,8 @@ template <class E> struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
         }
         if (!names.empty()) {
             std::string expected = "one of";
-            for (std::size_t i = 0; i < names.size(); ++i) expected += (i ? ", " : " ") + std::string(names[i].first);
+            for (std::size_t i = 0; i < names.size(); ++i)
+                expected += (i ? ", " : " ") + std::string(names[i].first);
             detail::wrongType(s, expected, e);
             return false;
         }
@@ -258,13 +268,15 @@ template <class T> struct FieldTraits<Ref<T>> {
         r = Ref<T>();
         if (s.kind() == FieldSource::Kind::Null) return true;
         s.behaviour(
-            T::staticClassInfo().name, [](const Behaviour& b) { return dynamic_cast<const T*>(&b) != nullptr; },
+            T::staticClassInfo().name,
+            [](const Behaviour& b) { return dynamic_cast<const T*>(&b) != nullptr; },
             [&r](BehaviourId id) { r.setId(id); }, e);
         return true;
     }
 };
 
-template <class A> struct FieldTraits<std::shared_ptr<const A>, std::enable_if_t<std::is_base_of_v<Asset, A>>> {
+template <class A>
+struct FieldTraits<std::shared_ptr<const A>, std::enable_if_t<std::is_base_of_v<Asset, A>>> {
     static constexpr bool hasRefs = false;
     static std::string typeName() { return "asset"; }
     static std::string show(const std::shared_ptr<const A>& a) { return a ? a->id : "none"; }
@@ -339,3 +351,22 @@ template <class X> struct FieldTraits<std::vector<X>> {
 };
 
 } // namespace engine
+
+// Names the values of an enumeration for level files, listing each value once. Put it after the
+// enumeration's (or its class's) definition, in the same namespace:
+//   ENGINE_ENUM_NAMES(showPrompt::yesAction, NextScene, Nothing, ExitGame, JumpTo)
+#define ENGINE_ENUM_NAMES(E, ...)                                                                            \
+    [[maybe_unused]] inline auto engineEnumNames(E) {                                                        \
+        using engineEnum_ = E;                                                                               \
+        return std::array{ENGINE_FOR_EACH(ENGINE_ENUM_NAME_, __VA_ARGS__)};                                  \
+    }
+#define ENGINE_ENUM_NAME_(v) std::pair<const char*, engineEnum_>{#v, engineEnum_::v},
+// The same where the authored names differ from the identifiers:
+//   ENGINE_ENUM_NAMES_AS(ParameterType, (bool, Bool), (trigger, Trigger))
+#define ENGINE_ENUM_NAMES_AS(E, ...)                                                                         \
+    [[maybe_unused]] inline auto engineEnumNames(E) {                                                        \
+        using engineEnum_ = E;                                                                               \
+        return std::array{ENGINE_FOR_EACH(ENGINE_ENUM_NAME_AS_, __VA_ARGS__)};                               \
+    }
+#define ENGINE_ENUM_NAME_AS_(pair) ENGINE_ENUM_NAME_AS2_ pair
+#define ENGINE_ENUM_NAME_AS2_(name, v) std::pair<const char*, engineEnum_>{#name, engineEnum_::v},

@@ -11,6 +11,7 @@ namespace engine {
 
 class Light : public Behaviour {
     ENGINE_BEHAVIOUR(Light)
+    ENGINE_TRACK_ENABLED(Light)
 public:
     glm::vec4 color{1, 0.96f, 0.9f, 1};
     float intensity = 1;
@@ -25,9 +26,6 @@ public:
     // The light in use, or none.
     static Light* current();
     glm::vec3 direction() const; // the way the light travels, in world space
-
-    void onEnable() override;
-    void onDisable() override;
 };
 
 } // namespace engine

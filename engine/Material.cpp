@@ -6,8 +6,6 @@
 
 namespace engine {
 
-ENGINE_REGISTER(Skybox)
-
 float Material::getFloat(std::string_view name) const {
     auto it = m_floats.find(name);
     return it == m_floats.end() ? 0.0f : it->second;

@@ -75,7 +75,7 @@ class Skybox : public Behaviour {
     ENGINE_BEHAVIOUR(Skybox)
 public:
     MaterialRef material;
-    static void describe(ClassBuilder<Skybox>& c) { c.field("material", &Skybox::material); }
+    static void describe(ClassBuilder<Skybox>& c) { ENGINE_FIELDS(c, material); }
     void onEnable() override;
 };
 

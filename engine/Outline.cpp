@@ -6,12 +6,8 @@
 
 namespace engine {
 
-ENGINE_REGISTER(Outline)
-
 void Outline::describe(ClassBuilder<Outline>& c) {
-    c.field("outlineColor", &Outline::outlineColor)
-        .field("outlineWidth", &Outline::outlineWidth)
-        .field("fadeInSeconds", &Outline::fadeInSeconds);
+    ENGINE_FIELDS(c, outlineColor, outlineWidth, fadeInSeconds);
 }
 
 void Outline::onEnable() { m_fading = false; }

@@ -8,11 +8,6 @@
 
 namespace engine {
 
-ENGINE_REGISTER(BoxCollider)
-ENGINE_REGISTER(SphereCollider)
-ENGINE_REGISTER(CapsuleCollider)
-ENGINE_REGISTER(MeshCollider)
-
 Object& RaycastHit::object() const { return collider->gameObject(); }
 
 // ---------------------------------------------------------------------------------------
@@ -31,7 +26,8 @@ glm::vec3 closestOnSegment(const glm::vec3& p, const glm::vec3& a, const glm::ve
 }
 
 // Squared distance between segments p1q1 and p2q2 (closest points of two segments).
-float segmentSegmentDistance2(const glm::vec3& p1, const glm::vec3& q1, const glm::vec3& p2, const glm::vec3& q2) {
+float segmentSegmentDistance2(const glm::vec3& p1, const glm::vec3& q1, const glm::vec3& p2,
+                              const glm::vec3& q2) {
     glm::vec3 d1 = q1 - p1, d2 = q2 - p2, r = p1 - p2;
     float a = glm::dot(d1, d1), e = glm::dot(d2, d2), f = glm::dot(d2, r);
     float s = 0, t = 0;
@@ -214,12 +210,8 @@ bool overlaps(const WorldShape& a, const WorldShape& b) {
 // ---------------------------------------------------------------------------------------
 // Colliders
 
-void Collider::onEnable() {
-    if (auto& physics = gameObject().world().services().physics) physics->colliderEnabled(*this);
-}
-
 void Collider::onDisable() {
-    if (auto& physics = gameObject().world().services().physics) physics->colliderDisabled(*this);
+    if (Physics* physics = gameObject().world().service<Physics>()) physics->colliderDisabled(*this);
 }
 
 WorldShape Collider::boxShape(const glm::vec3& size) const {
@@ -234,12 +226,12 @@ WorldShape Collider::boxShape(const glm::vec3& size) const {
 
 void BoxCollider::describe(ClassBuilder<BoxCollider>& c) {
     describeCollider(c);
-    c.field("size", &BoxCollider::size);
+    ENGINE_FIELDS(c, size);
 }
 
 void SphereCollider::describe(ClassBuilder<SphereCollider>& c) {
     describeCollider(c);
-    c.field("radius", &SphereCollider::radius);
+    ENGINE_FIELDS(c, radius);
 }
 
 WorldShape SphereCollider::worldShape() const {
@@ -254,9 +246,7 @@ WorldShape SphereCollider::worldShape() const {
 
 void CapsuleCollider::describe(ClassBuilder<CapsuleCollider>& c) {
     describeCollider(c);
-    c.field("radius", &CapsuleCollider::radius)
-        .field("height", &CapsuleCollider::height)
-        .field("direction", &CapsuleCollider::direction);
+    ENGINE_FIELDS(c, radius, height, direction);
 }
 
 WorldShape CapsuleCollider::worldShape() const {
@@ -279,7 +269,7 @@ WorldShape CapsuleCollider::worldShape() const {
 
 void MeshCollider::describe(ClassBuilder<MeshCollider>& c) {
     describeCollider(c);
-    c.field("size", &MeshCollider::size);
+    ENGINE_FIELDS(c, size);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -290,7 +280,7 @@ std::vector<RaycastHit> ColliderPhysics::raycastAll(const Ray& in, float maxDist
     std::vector<RaycastHit> hits;
     if (glm::length(in.direction) < epsilon) return hits;
     Ray ray{in.origin, glm::normalize(in.direction)};
-    for (Collider* c : m_colliders) {
+    for (Collider* c : m_world.enabled<Collider>()) {
         if (triggers == TriggerHits::Ignore && c->isTrigger) continue;
         int layer = c->gameObject().layer;
         if (layer < 0 || layer > 31 || !(layerMask & (1u << layer))) continue;
@@ -311,34 +301,35 @@ std::optional<RaycastHit> ColliderPhysics::raycast(const Ray& ray, float maxDist
     return hits.front();
 }
 
-void ColliderPhysics::colliderEnabled(Collider& c) {
-    if (std::find(m_colliders.begin(), m_colliders.end(), &c) == m_colliders.end()) m_colliders.push_back(&c);
-}
-
 void ColliderPhysics::colliderDisabled(Collider& c) {
-    std::erase(m_colliders, &c);
     std::erase_if(m_contacts, [uid = c.uid()](const auto& p) { return p.first == uid || p.second == uid; });
 }
 
-void ColliderPhysics::step(World& world) {
+void ColliderPhysics::poll(World& world) {
     struct Entry {
         BehaviourId trigger;
         ObjectId other;
     };
     std::vector<Entry> entries;
     std::set<std::pair<std::uint64_t, std::uint64_t>> now;
-    if (std::none_of(m_colliders.begin(), m_colliders.end(), [](Collider* c) { return c->isTrigger; })) {
+    std::vector<Collider*> colliders;
+    bool anyTrigger = false;
+    for (Collider* c : world.enabled<Collider>()) {
+        colliders.push_back(c);
+        anyTrigger = anyTrigger || c->isTrigger;
+    }
+    if (!anyTrigger) {
         m_contacts.clear();
         return;
     }
     std::vector<WorldShape> shapes;
-    shapes.reserve(m_colliders.size());
-    for (Collider* c : m_colliders) shapes.push_back(c->worldShape());
-    for (std::size_t i = 0; i < m_colliders.size(); ++i) {
-        Collider* t = m_colliders[i];
+    shapes.reserve(colliders.size());
+    for (Collider* c : colliders) shapes.push_back(c->worldShape());
+    for (std::size_t i = 0; i < colliders.size(); ++i) {
+        Collider* t = colliders[i];
         if (!t->isTrigger) continue;
-        for (std::size_t j = 0; j < m_colliders.size(); ++j) {
-            Collider* o = m_colliders[j];
+        for (std::size_t j = 0; j < colliders.size(); ++j) {
+            Collider* o = colliders[j];
             if (&o->gameObject() == &t->gameObject() || !overlaps(shapes[i], shapes[j])) continue;
             auto key = std::make_pair(t->uid(), o->uid());
             now.insert(key);
@@ -359,5 +350,7 @@ void ColliderPhysics::step(World& world) {
         }
     }
 }
+
+ENGINE_DEFAULT_SERVICE(Physics, ColliderPhysics)
 
 } // namespace engine

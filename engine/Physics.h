@@ -28,11 +28,11 @@
 // Not for: contacts between solid colliders, forces, continuous collision (a collider that
 // jumps through a trigger within one frame does not enter it).
 #include "engine/ClassInfo.h"
-
-#include <glm/gtc/quaternion.hpp>
-#include <glm/vec3.hpp>
+#include "engine/Services.h"
 
 #include <cstdint>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
 #include <limits>
 #include <optional>
 #include <set>
@@ -79,7 +79,7 @@ struct WorldShape {
     Kind kind = Kind::Box;
     glm::vec3 center{0, 0, 0};
     glm::quat rotation{1, 0, 0, 0};
-    glm::vec3 halfExtents{0, 0, 0}; // box
+    glm::vec3 halfExtents{0, 0, 0};   // box
     glm::vec3 a{0, 0, 0}, b{0, 0, 0}; // capsule segment
     float radius = 0;                 // capsule
 };
@@ -90,10 +90,10 @@ bool overlaps(const WorldShape& a, const WorldShape& b);
 
 class Collider : public Behaviour {
 public:
+    ENGINE_TRACK_ENABLED(Collider)
     bool isTrigger = false;
     glm::vec3 center{0, 0, 0};
 
-    void onEnable() override;
     void onDisable() override;
     virtual WorldShape worldShape() const = 0;
 
@@ -141,18 +141,15 @@ public:
     WorldShape worldShape() const override { return boxShape(size); }
 };
 
-template <> struct EnumNames<CapsuleCollider::Axis> {
-    static std::vector<std::pair<const char*, CapsuleCollider::Axis>> names() {
-        return {{"X", CapsuleCollider::X}, {"Y", CapsuleCollider::Y}, {"Z", CapsuleCollider::Z}};
-    }
-};
+ENGINE_ENUM_NAMES(CapsuleCollider::Axis, X, Y, Z)
 
-// The physics service (World::services().physics). Tests may install their own before the
+// The physics service (World::service<Physics>()). Tests may install their own before the
 // scene that needs it is built; colliders report themselves to whichever service is installed
 // when they are switched on or off.
-class Physics {
+class Physics : public Service {
 public:
-    virtual ~Physics() = default;
+    using ServiceInterface = Physics;
+    static constexpr int pollOrder = 20;
     // The nearest hit within maxDistance, or none.
     virtual std::optional<RaycastHit> raycast(const Ray& ray, float maxDistance = unlimited,
                                               std::uint32_t layerMask = defaultRaycastLayers,
@@ -161,30 +158,28 @@ public:
     virtual std::vector<RaycastHit> raycastAll(const Ray& ray, float maxDistance = unlimited,
                                                std::uint32_t layerMask = defaultRaycastLayers,
                                                TriggerHits triggers = TriggerHits::Collide) = 0;
-    virtual void colliderEnabled(Collider&) {}
+    // A collider stops being listed (World::enabled<Collider>()): forget what it touched.
     virtual void colliderDisabled(Collider&) {}
     // Once per frame, in the input phase: delivers trigger entries.
-    virtual void step(World&) {}
+    void poll(World&) override {}
 };
 
 // The engine's own physics: tests every live collider (no spatial index; levels of a few
 // hundred colliders are its scale).
 class ColliderPhysics : public Physics {
 public:
+    explicit ColliderPhysics(World& world) : m_world(world) {}
     std::optional<RaycastHit> raycast(const Ray& ray, float maxDistance = unlimited,
                                       std::uint32_t layerMask = defaultRaycastLayers,
                                       TriggerHits triggers = TriggerHits::Collide) override;
     std::vector<RaycastHit> raycastAll(const Ray& ray, float maxDistance = unlimited,
                                        std::uint32_t layerMask = defaultRaycastLayers,
                                        TriggerHits triggers = TriggerHits::Collide) override;
-    void colliderEnabled(Collider& c) override;
     void colliderDisabled(Collider& c) override;
-    void step(World& world) override;
-
-    std::size_t colliderCount() const { return m_colliders.size(); }
+    void poll(World& world) override;
 
 private:
-    std::vector<Collider*> m_colliders; // enabled colliders of active objects, in switch-on order
+    World& m_world; // its colliders: World::enabled<Collider>(), in switch-on order
     std::set<std::pair<std::uint64_t, std::uint64_t>> m_contacts; // (trigger uid, other uid)
 };
 

@@ -9,10 +9,14 @@ namespace engine {
 namespace {
 const char* statusName(NetStatus s) {
     switch (s) {
-    case NetStatus::PendingCheck: return "pending";
-    case NetStatus::NoConnection: return "no connection";
-    case NetStatus::Restricted: return "restricted";
-    case NetStatus::Connected: return "connected";
+    case NetStatus::PendingCheck:
+        return "pending";
+    case NetStatus::NoConnection:
+        return "no connection";
+    case NetStatus::Restricted:
+        return "restricted";
+    case NetStatus::Connected:
+        return "connected";
     }
     return "?";
 }
@@ -71,7 +75,7 @@ void HttpReachability::waitForResult() {
     join(); // the worker stores its verdict and ends; poll() delivers it
 }
 
-void HttpReachability::poll() {
+void HttpReachability::poll(World&) {
     std::optional<NetStatus> result;
     {
         std::lock_guard lock(m_mutex);
@@ -86,8 +90,11 @@ void HttpReachability::poll() {
         finish(*result);
         return;
     }
-    if (!m_running && m_nextCheck && std::chrono::steady_clock::now() >= *m_nextCheck && !checkFinished.empty())
+    if (!m_running && m_nextCheck && std::chrono::steady_clock::now() >= *m_nextCheck &&
+        !checkFinished.empty())
         startCheck();
 }
+
+ENGINE_DEFAULT_SERVICE(Reachability, ManualReachability)
 
 } // namespace engine

@@ -7,6 +7,7 @@
 // no answer within the time-out counts as "no connection". After a verdict, the checker
 // checks again every `interval` seconds of real time as long as the event has subscribers.
 #include "engine/Event.h"
+#include "engine/Services.h"
 
 #include <chrono>
 #include <memory>
@@ -19,10 +20,11 @@ namespace engine {
 
 enum class NetStatus { PendingCheck, NoConnection, Restricted, Connected };
 
-class Reachability {
+class Reachability : public Service {
 public:
+    using ServiceInterface = Reachability;
+    static constexpr int pollOrder = 10; // verdicts before trigger volumes
     enum class Method { Http204 };
-    virtual ~Reachability() = default;
 
     void setCheckInterval(float seconds) { m_interval = seconds; }
     void setTimeout(float seconds) { m_timeout = seconds; }
@@ -37,8 +39,8 @@ public:
     Event<> checkFinished;
 
     virtual void startCheck() = 0;
-    // Main thread, once per frame: delivers a finished check.
-    virtual void poll() = 0;
+    // Main thread, once per frame (the input phase): delivers a finished check.
+    void poll(World&) override = 0;
     // A request is out and its verdict not yet delivered. The headless runner waits for it
     // before stepping on, so that a network answer takes no simulated time.
     virtual bool busy() const { return false; }
@@ -62,7 +64,7 @@ public:
     ~HttpReachability() override;
 
     void startCheck() override;
-    void poll() override;
+    void poll(World&) override;
     bool busy() const override { return m_running; }
     void waitForResult() override;
     const std::string& url() const { return m_url; }
@@ -85,7 +87,7 @@ private:
 class ManualReachability : public Reachability {
 public:
     void startCheck() override { ++checksStarted; }
-    void poll() override {}
+    void poll(World&) override {}
     void deliver(NetStatus status) { finish(status); }
     int checksStarted = 0;
 };

@@ -2,7 +2,6 @@
 
 #include "engine/AssetTypes.h"
 #include "engine/Object.h"
-#include "engine/Statics.h"
 
 #include <algorithm>
 #include <cstring>
@@ -15,11 +14,7 @@
 
 namespace engine {
 
-ENGINE_REGISTER(Shape)
-
 namespace {
-std::vector<Shape*> enabledList;
-StaticReset reset([] { enabledList.clear(); });
 
 // --- glTF -----------------------------------------------------------------------------------
 
@@ -281,20 +276,7 @@ std::string Mesh::checkFile(Mesh& mesh, const std::filesystem::path& file,
 
 // --- Shape ----------------------------------------------------------------------------------
 
-void Shape::describe(ClassBuilder<Shape>& c) {
-    c.field("primitive", &Shape::primitive)
-        .field("mesh", &Shape::mesh)
-        .field("material", &Shape::material)
-        .field("color", &Shape::color)
-        .field("center", &Shape::center)
-        .field("size", &Shape::size)
-        .field("drawOnTop", &Shape::drawOnTop);
-}
-
-const std::vector<Shape*>& Shape::enabledShapes() { return enabledList; }
-
-void Shape::onEnable() { enabledList.push_back(this); }
-void Shape::onDisable() { std::erase(enabledList, this); }
+void Shape::describe(ClassBuilder<Shape>& c) { ENGINE_FIELDS(c, primitive, mesh, material, color, center, size, drawOnTop); }
 
 glm::mat4 Shape::localToWorld() const {
     return glm::scale(glm::translate(transform().localToWorldMatrix(), center), size);

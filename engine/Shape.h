@@ -17,7 +17,7 @@
 // | Quad      | 1 × 1 in XY, facing -Z (towards a camera that looks along +Z)    |
 //
 // With a `mesh` the primitive is not used: the mesh's triangles are drawn in its own units.
-// A shape is drawn while it is enabled and its object active; its world matrix is the
+// A shape is drawn while it is enabled and its object active (World::enabled<Shape>()); its world matrix is the
 // object's, then `center`, then `size`. The colour is the material's "_Color" (white without
 // a material) times `color`, and its texture the material's "_MainTex"; a colour with alpha
 // below 1 is drawn see-through. `drawOnTop` shapes are drawn after the rest of the world, over
@@ -65,6 +65,7 @@ enum class Primitive { Cube, Sphere, Capsule, Cylinder, Plane, Quad };
 
 class Shape : public Behaviour {
     ENGINE_BEHAVIOUR(Shape)
+    ENGINE_TRACK_ENABLED(Shape) // World::enabled<Shape>(): what the front end draws
 public:
     Primitive primitive = Primitive::Cube;
     MeshRef mesh; // drawn instead of the primitive when set
@@ -76,24 +77,13 @@ public:
 
     static void describe(ClassBuilder<Shape>& c);
 
-    // Every enabled shape on an active object, in the order they were enabled.
-    static const std::vector<Shape*>& enabledShapes();
-
     // The shape's own space to the world.
     glm::mat4 localToWorld() const;
     // The colour drawn: the material's "_Color" (white without one) times `color`.
     glm::vec4 shownColor() const;
-
-    void onEnable() override;
-    void onDisable() override;
 };
+
+ENGINE_ENUM_NAMES(Primitive, Cube, Sphere, Capsule, Cylinder, Plane, Quad)
 
 } // namespace engine
 
-template <> struct engine::EnumNames<engine::Primitive> {
-    static std::vector<std::pair<const char*, engine::Primitive>> names() {
-        using P = engine::Primitive;
-        return {{"Cube", P::Cube},         {"Sphere", P::Sphere}, {"Capsule", P::Capsule},
-                {"Cylinder", P::Cylinder}, {"Plane", P::Plane},   {"Quad", P::Quad}};
-    }
-};

@@ -6,11 +6,6 @@
 
 namespace engine {
 
-ENGINE_REGISTER(LaserPointer)
-ENGINE_REGISTER(GazePointer)
-ENGINE_REGISTER(ControllerModel)
-ENGINE_REGISTER(TeleportReceiver)
-
 namespace {
 StaticReset reset([] { TeleportReceiver::teleported.clear(); });
 } // namespace
@@ -24,8 +19,8 @@ void RayPointer::cast() const {
     m_castFrame = frame;
     m_hit.reset();
     m_hitObject = ObjectRef();
-    if (!isActiveAndEnabled() || !w.services().physics) return;
-    m_hit = w.services().physics->raycast(ray(), maxLength, layerMask);
+    if (!isActiveAndEnabled() || !w.service<engine::Physics>()) return;
+    m_hit = w.service<engine::Physics>()->raycast(ray(), maxLength, layerMask);
     if (m_hit) m_hitObject = &m_hit->object();
 }
 

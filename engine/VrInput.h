@@ -20,6 +20,7 @@
 #include "engine/ClassInfo.h"
 #include "engine/Event.h"
 #include "engine/Physics.h"
+#include "engine/Statics.h"
 
 #include <optional>
 
@@ -70,6 +71,7 @@ class TeleportReceiver : public Behaviour {
     ENGINE_BEHAVIOUR(TeleportReceiver)
 public:
     static inline Event<> teleported;
+    ENGINE_RESET(teleported);
 };
 
 } // namespace engine

@@ -2,8 +2,8 @@
 
 #include "engine/Audio.h"
 #include "engine/Behaviour.h"
-#include "engine/Material.h"
 #include "engine/ClassInfo.h"
+#include "engine/Material.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,8 +21,9 @@ const std::string persistentSceneName = "DontDestroyOnLoad";
 // Lookups return the earliest created object, so buckets stay in creation order. Slot indices
 // are reused and say nothing about age; the creation serial does.
 void insertInCreationOrder(std::vector<Object*>& bucket, Object& o) {
-    auto pos = std::upper_bound(bucket.begin(), bucket.end(), o.creationSerial(),
-                                [](std::uint64_t serial, const Object* x) { return serial < x->creationSerial(); });
+    auto pos =
+        std::upper_bound(bucket.begin(), bucket.end(), o.creationSerial(),
+                         [](std::uint64_t serial, const Object* x) { return serial < x->creationSerial(); });
     bucket.insert(pos, &o);
 }
 } // namespace
@@ -48,8 +49,7 @@ World::World() {
     m_slots.emplace_back(); // index 0 is never used, so ObjectId{} never resolves
     m_log.setFrameSource([this] { return m_clock.frameCount(); });
     m_transcript.setTimeSource([this] { return m_clock.timeExact(); });
-    m_services.reachability = std::make_unique<ManualReachability>();
-    m_services.physics = std::make_unique<ColliderPhysics>();
+    m_services.installDefaults(*this);
     m_loaded.push_back({persistentSceneName, 0});
 }
 
@@ -104,7 +104,8 @@ Object& World::instantiate(const Object& original, Object* parent) {
     // A copy placed inside its own original appears among the original's descendants; it
     // must not be copied into itself.
     const Object* rootCopy = nullptr;
-    std::function<Object&(const Object&, Object*)> copy = [&](const Object& src, Object* dstParent) -> Object& {
+    std::function<Object&(const Object&, Object*)> copy = [&](const Object& src,
+                                                              Object* dstParent) -> Object& {
         Object& dst = newObject(src.name(), dstParent);
         if (!rootCopy) rootCopy = &dst;
         dst.setTag(src.tag());
@@ -325,6 +326,7 @@ void World::enableHooks(Behaviour& b) {
     }
     if (b.m_enabled && b.m_object->m_activeInHierarchy && !b.m_enableDelivered) {
         b.m_enableDelivered = true;
+        listEnabled(b);
         b.onEnable();
         queueStart(b);
     }
@@ -333,6 +335,7 @@ void World::enableHooks(Behaviour& b) {
 void World::disableHooks(Behaviour& b) {
     if (b.m_enableDelivered) {
         b.m_enableDelivered = false;
+        unlistEnabled(b);
         b.onDisable();
     }
 }
@@ -349,6 +352,32 @@ void World::behaviourEnabledChanged(Behaviour& b) {
         enableHooks(b);
     else
         disableHooks(b);
+}
+
+void World::listEnabled(Behaviour& b) {
+    int slot = b.classInfo().trackedSlot;
+    if (slot < 0) return;
+    if (static_cast<std::size_t>(slot) >= m_enabled.size())
+        m_enabled.resize(static_cast<std::size_t>(slot) + 1);
+    auto& list = m_enabled[static_cast<std::size_t>(slot)];
+    b.m_enabledIndex = static_cast<std::uint32_t>(list.size());
+    list.push_back(&b);
+}
+
+void World::unlistEnabled(Behaviour& b) {
+    int slot = b.classInfo().trackedSlot;
+    if (slot < 0) return;
+    m_enabled[static_cast<std::size_t>(slot)][b.m_enabledIndex] = nullptr;
+    m_enabledDirty = true;
+}
+
+void World::compactEnabledLists() {
+    if (!m_enabledDirty) return;
+    m_enabledDirty = false;
+    for (auto& list : m_enabled) {
+        std::erase(list, nullptr);
+        for (std::size_t i = 0; i < list.size(); ++i) list[i]->m_enabledIndex = static_cast<std::uint32_t>(i);
+    }
 }
 
 void World::queueStart(Behaviour& b) {
@@ -415,7 +444,8 @@ void World::destroyNow(Object& root) {
         for (auto& c : o->m_components) {
             c->m_destroyed = true;
             m_scheduler.dropOwner(c->uid());
-            if (c->m_startQueued) std::replace(m_startQueue.begin(), m_startQueue.end(), c.get(), (Behaviour*)nullptr);
+            if (c->m_startQueued)
+                std::replace(m_startQueue.begin(), m_startQueue.end(), c.get(), (Behaviour*)nullptr);
         }
         unindex(*o);
     }
@@ -447,8 +477,8 @@ void World::step(float delta) {
 
     m_phase = Phase::Input;
     m_input.sample();
-    if (m_services.reachability) m_services.reachability->poll();
-    if (m_services.physics) m_services.physics->step(*this);
+    compactEnabledLists();
+    m_services.pollAll(*this);
 
     m_phase = Phase::Start;
     runStarts();
@@ -493,7 +523,9 @@ void World::addScene(std::string name, std::function<void(World&)> build) {
     m_sceneBuilders[std::move(name)] = std::move(build);
 }
 
-bool World::hasScene(std::string_view name) const { return m_sceneBuilders.find(name) != m_sceneBuilders.end(); }
+bool World::hasScene(std::string_view name) const {
+    return m_sceneBuilders.find(name) != m_sceneBuilders.end();
+}
 
 const std::string& World::activeScene() const {
     for (auto it = m_loaded.rbegin(); it != m_loaded.rend(); ++it)
@@ -502,7 +534,8 @@ const std::string& World::activeScene() const {
 }
 
 bool World::isSceneLoaded(std::string_view name) const {
-    return std::any_of(m_loaded.begin(), m_loaded.end(), [&](const Scene& s) { return s.id != 0 && s.name == name; });
+    return std::any_of(m_loaded.begin(), m_loaded.end(),
+                       [&](const Scene& s) { return s.id != 0 && s.name == name; });
 }
 
 bool World::loadSceneNow(const std::string& name, LoadMode mode) {
@@ -525,7 +558,9 @@ std::shared_ptr<AsyncOperation> World::loadSceneAsync(const std::string& name, L
     return op;
 }
 
-void World::unloadScene(const std::string& name) { m_pendingLoads.push_back({name, LoadMode::Additive, 0, nullptr, true}); }
+void World::unloadScene(const std::string& name) {
+    m_pendingLoads.push_back({name, LoadMode::Additive, 0, nullptr, true});
+}
 
 void World::runSceneLoads() {
     if (m_pendingLoads.empty()) return;

@@ -3,8 +3,8 @@
 // services. One world exists per run (World::instance()); resetRun() replaces it.
 //
 // A frame (step()) runs, in this order:
-//   1. input is sampled and services are polled (reachability verdicts are delivered here,
-//      then trigger volumes report the colliders that entered them, see engine/Physics.h)
+//   1. input is sampled and services are polled in their poll order (reachability verdicts
+//      are delivered here, then trigger volumes report the colliders that entered them)
 //   2. pending starts: start() of every behaviour enabled since, in the order they were
 //      enabled; behaviours enabled during this phase start in it too
 //   3. update() of every started, active and enabled behaviour, in start order
@@ -19,13 +19,13 @@
 // frame (or of this frame, if created in phase 2), so start always precedes the first update.
 #include "engine/Clock.h"
 #include "engine/Content.h"
+#include "engine/Enabled.h"
 #include "engine/Handle.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
-#include "engine/Reachability.h"
-#include "engine/Physics.h"
 #include "engine/Scheduler.h"
+#include "engine/Services.h"
 #include "engine/Transcript.h"
 
 #include <functional>
@@ -50,13 +50,6 @@ struct AsyncOperation {
 };
 
 enum class LoadMode { Single, Additive };
-
-// Services behind small interfaces, so that tests and front ends can install their own.
-struct Services {
-    std::unique_ptr<Reachability> reachability;
-    std::unique_ptr<Physics> physics; // ray casts and trigger volumes; ColliderPhysics by default
-    std::unique_ptr<AudioOutput> audio; // where sounds become audible; none in headless runs
-};
 
 // The screen the cameras draw on, in pixels (the window, or the headless runner's virtual one).
 struct Screen {
@@ -135,12 +128,21 @@ public:
     // Object templates loadable by path ("help topics/NAME").
     Content& content() { return m_content; }
     Scheduler& scheduler() { return m_scheduler; }
+    // The services (engine/Services.h); service<S>() is the installed one or null.
     Services& services() { return m_services; }
+    template <class S> typename S::ServiceInterface* service() const { return m_services.find<S>(); }
+    // The enabled components of a tracked type, in the order they were enabled (engine/Enabled.h).
+    template <class T> EnabledView<T> enabled() const {
+        std::size_t slot = detail::trackedSlot<T>();
+        return EnabledView<T>(slot < m_enabled.size() ? &m_enabled[slot] : nullptr);
+    }
     enum class Phase { Idle, Input, Start, Update, Timed, LateUpdate, EndOfFrame, Destroy };
     Phase phase() const { return m_phase; }
     // The frame that work scheduled now counts as issued in: between frames (tests, program
     // start) that is the frame just ended, so the work may run in the next one.
-    long issuingFrame() const { return m_phase == Phase::Idle ? m_clock.frameCount() - 1 : m_clock.frameCount(); }
+    long issuingFrame() const {
+        return m_phase == Phase::Idle ? m_clock.frameCount() - 1 : m_clock.frameCount();
+    }
 
     // --- scenes --------------------------------------------------------------------------
     void addScene(std::string name, std::function<void(World&)> build);
@@ -211,6 +213,9 @@ private:
     void index(Object& o);
     void unindex(Object& o);
     void compactUpdateLists();
+    void listEnabled(Behaviour& b);
+    void unlistEnabled(Behaviour& b);
+    void compactEnabledLists();
 
     Clock m_clock;
     Input m_input;
@@ -240,6 +245,8 @@ private:
     std::vector<Behaviour*> m_updates;
     std::vector<Behaviour*> m_lateUpdates;
     bool m_listsDirty = false;
+    std::vector<std::vector<Behaviour*>> m_enabled; // by tracked slot; null: disabled since
+    bool m_enabledDirty = false;
     std::vector<ObjectId> m_destroyQueue;
 
     int m_constructionDepth = 0;

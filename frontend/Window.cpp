@@ -126,9 +126,8 @@ void Window::attach(engine::World& world) {
     world.screen.width = m_width;
     world.screen.height = m_height;
     world.screen.uiScale = m_options.uiScale;
-    auto sound = std::make_unique<Sound>(m_parts->textures.folder(), m_options.volumes, !m_options.sound);
-    m_sound = sound.get();
-    world.services().audio = std::move(sound);
+    m_sound = &world.services().install(
+        std::make_unique<Sound>(m_parts->textures.folder(), m_options.volumes, !m_options.sound));
 }
 
 bool Window::pumpEvents(engine::World& world) {
@@ -163,8 +162,9 @@ void Window::aim(engine::World& world) {
     const engine::Transform& eye = camera->transform();
     const glm::vec3 from = eye.position() + eye.rotation() * glm::vec3(0.22f, -0.28f, 0.35f);
     const engine::Ray mouse = camera->screenPointToRay(world.input().pointerPosition());
-    auto& physics = *world.services().physics;
-    auto under = physics.raycast(mouse);
+    engine::Physics* physics = world.service<engine::Physics>();
+    if (!physics) return;
+    auto under = physics->raycast(mouse);
     const glm::vec3 target = under ? under->point : mouse.origin + mouse.direction * 10.0f;
     Laser laser;
     laser.from = from;
@@ -175,7 +175,7 @@ void Window::aim(engine::World& world) {
     }
     engine::LaserPointer* pointer = hand ? hand->getComponentInChildren<engine::LaserPointer>() : nullptr;
     const float reach = pointer ? pointer->maxLength : engine::unlimited;
-    auto hit = physics.raycast({from, dir}, reach);
+    auto hit = physics->raycast({from, dir}, reach);
     laser.hit = hit.has_value();
     laser.to = hit ? hit->point : from + dir * std::min(reach, 5.0f);
     glm::mat4 m = glm::inverse(glm::lookAt(from, from - dir, glm::vec3(0, 1, 0)));

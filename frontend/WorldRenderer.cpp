@@ -196,7 +196,7 @@ engine::Camera* WorldRenderer::draw(engine::World& world, int width, int height,
 
     // Opaque shapes front to back would help little here; see-through ones go last, far first.
     std::vector<const engine::Shape*> opaque, seeThrough, onTop;
-    for (const engine::Shape* s : engine::Shape::enabledShapes()) {
+    for (const engine::Shape* s : world.enabled<engine::Shape>()) {
         if (s->drawOnTop)
             onTop.push_back(s);
         else if (s->shownColor().w < 1)

@@ -2,6 +2,7 @@
 
 #include "InputScript.h"
 #include "engine/Engine.h"
+#include "engine/Reachability.h"
 #include "engine/level/Level.h"
 
 #include <cmath>
@@ -13,7 +14,7 @@ RunResult run(const engine::Level& level, const RunOptions& options) {
     auto& world = engine::world();
     if (options.onLog) world.log().setListener(options.onLog);
     if (options.onTranscript) world.transcript().setListener(options.onTranscript);
-    world.services().reachability = std::make_unique<engine::HttpReachability>(options.reachabilityUrl);
+    world.services().install(std::make_unique<engine::HttpReachability>(options.reachabilityUrl));
     if (options.hooks) options.hooks->start(world);
 
     level.install(world);
@@ -30,7 +31,7 @@ RunResult run(const engine::Level& level, const RunOptions& options) {
     while (more()) {
         if (options.stop && options.stop->load()) break;
         // A network answer takes no simulated time: wait for it before the next frame.
-        world.services().reachability->waitForResult();
+        world.service<engine::Reachability>()->waitForResult();
         if (options.hooks && !options.hooks->beforeFrame(world)) break;
         if (options.script) options.script->beforeFrame(world);
         if (world.quitRequested()) break;

@@ -1,8 +1,7 @@
 // One frame of the world with 10,000 behaviours whose update is empty, beside a plain loop of
 // 10,000 virtual calls: the difference is what the engine's frame costs on top of the calls.
-#include "plain_calls.h"
-
 #include "engine/Engine.h"
+#include "plain_calls.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,8 +14,6 @@ class Idle : public engine::Behaviour {
 public:
     void update() override {}
 };
-ENGINE_REGISTER(Idle)
-
 void worldFrame(benchmark::State& state) {
     engine::resetRun();
     auto& w = engine::world();

@@ -11,16 +11,7 @@
 
 namespace engine::ui {
 
-ENGINE_REGISTER(Canvas)
-
 namespace {
-std::vector<Ref<Canvas>> enabledCanvases;
-std::uint64_t enableCounter = 0;
-StaticReset reset([] {
-    enabledCanvases.clear();
-    enableCounter = 0;
-});
-
 const Canvas& rootOf(const Canvas& c) {
     const Canvas* root = &c;
     for (Object* o = c.gameObject().parent(); o; o = o->parent())
@@ -52,12 +43,7 @@ void refreshLayout(Object& root) {
 }
 
 void Canvas::describe(ClassBuilder<Canvas>& c) {
-    c.field("renderMode", &Canvas::renderMode)
-        .field("worldCamera", &Canvas::worldCamera)
-        .field("planeDistance", &Canvas::planeDistance)
-        .field("scaleFactor", &Canvas::scaleFactor)
-        .field("dynamicPixelsPerUnit", &Canvas::dynamicPixelsPerUnit)
-        .field("sortingOrder", &Canvas::sortingOrder);
+    ENGINE_FIELDS(c, renderMode, worldCamera, planeDistance, scaleFactor, dynamicPixelsPerUnit, sortingOrder);
 }
 
 bool Canvas::isRootCanvas() const {
@@ -129,29 +115,21 @@ void Canvas::forceUpdateCanvases() {
 
 std::vector<Canvas*> Canvas::rootCanvases() {
     std::vector<Canvas*> out;
-    for (auto& r : enabledCanvases)
-        if (Canvas* c = r.get(); c && c->isActiveAndEnabled() && c->isRootCanvas()) out.push_back(c);
+    for (Canvas* c : World::instance().enabled<Canvas>())
+        if (c->isRootCanvas()) out.push_back(c);
+    std::reverse(out.begin(), out.end()); // among equals, the last enabled first
     std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
         bool ao = a->renderMode == RenderMode::ScreenSpaceOverlay,
              bo = b->renderMode == RenderMode::ScreenSpaceOverlay;
         if (ao != bo) return ao;
-        if (a->sortingOrder != b->sortingOrder) return a->sortingOrder > b->sortingOrder;
-        return a->m_enabledOrder > b->m_enabledOrder;
+        return a->sortingOrder > b->sortingOrder;
     });
     return out;
 }
 
 void Canvas::awake() { RectTransform::of(gameObject()); }
 
-void Canvas::onEnable() {
-    m_enabledOrder = ++enableCounter;
-    enabledCanvases.emplace_back(this);
-    refresh();
-}
-
-void Canvas::onDisable() {
-    std::erase_if(enabledCanvases, [this](const Ref<Canvas>& r) { return !r || r.get() == this; });
-}
+void Canvas::onEnable() { refresh(); }
 
 void Canvas::lateUpdate() {
     if (isRootCanvas()) refresh();

@@ -40,6 +40,7 @@ glm::vec2 screenSize();
 
 class Canvas : public Behaviour {
     ENGINE_BEHAVIOUR(Canvas)
+    ENGINE_TRACK_ENABLED(Canvas)
 public:
     RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
     Ref<Camera> worldCamera; // the camera that draws this canvas (and casts its pointer rays)
@@ -72,23 +73,15 @@ public:
 
     void awake() override;
     void onEnable() override;
-    void onDisable() override;
     void lateUpdate() override;
 
 private:
-    std::uint64_t m_enabledOrder = 0;
 };
 
 // Arranges layouts and writes every rectangle's transform in the subtree of `root` now (for
 // code that needs the sizes and positions within the frame it changed them).
 void refreshLayout(Object& root);
 
-} // namespace engine::ui
+ENGINE_ENUM_NAMES(RenderMode, ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace)
 
-template <> struct engine::EnumNames<engine::ui::RenderMode> {
-    static std::vector<std::pair<const char*, engine::ui::RenderMode>> names() {
-        return {{"ScreenSpaceOverlay", engine::ui::RenderMode::ScreenSpaceOverlay},
-                {"ScreenSpaceCamera", engine::ui::RenderMode::ScreenSpaceCamera},
-                {"WorldSpace", engine::ui::RenderMode::WorldSpace}};
-    }
-};
+} // namespace engine::ui

@@ -12,13 +12,7 @@
 
 namespace engine::ui {
 
-ENGINE_REGISTER(EventSystem)
-ENGINE_REGISTER(TouchMouseInput)
-
 namespace {
-std::vector<Ref<EventSystem>> enabledSystems;
-StaticReset reset([] { enabledSystems.clear(); });
-
 void collect(Object& o, Canvas& canvas, glm::vec2 screen, std::vector<UiHit>& out) {
     if (!o.activeInHierarchy()) return;
     // A hidden panel hides everything below it.
@@ -39,20 +33,11 @@ Selectable* selectableAt(Object* from) {
 }
 } // namespace
 
-void EventSystem::describe(ClassBuilder<EventSystem>& c) {
-    c.field("pixelDragThreshold", &EventSystem::pixelDragThreshold);
-}
+void EventSystem::describe(ClassBuilder<EventSystem>& c) { ENGINE_FIELDS(c, pixelDragThreshold); }
 
 EventSystem* EventSystem::current() {
-    for (auto& r : enabledSystems)
-        if (EventSystem* e = r.get(); e && e->isActiveAndEnabled()) return e;
+    for (EventSystem* e : World::instance().enabled<EventSystem>()) return e;
     return nullptr;
-}
-
-void EventSystem::onEnable() { enabledSystems.emplace_back(this); }
-
-void EventSystem::onDisable() {
-    std::erase_if(enabledSystems, [this](const Ref<EventSystem>& r) { return !r || r.get() == this; });
 }
 
 void EventSystem::setSelectedGameObject(Object* object) {
@@ -88,14 +73,30 @@ bool EventSystem::execute(Object* object, PointerHook hook, PointerEvent& event)
         if (!b->isActiveAndEnabled() || !b->classInfo().handles(hook)) continue;
         handled = true;
         switch (hook) {
-        case PointerHook::Enter: b->onPointerEnter(event); break;
-        case PointerHook::Exit: b->onPointerExit(event); break;
-        case PointerHook::Down: b->onPointerDown(event); break;
-        case PointerHook::Up: b->onPointerUp(event); break;
-        case PointerHook::Click: b->onPointerClick(event); break;
-        case PointerHook::BeginDrag: b->onBeginDrag(event); break;
-        case PointerHook::Drag: b->onDrag(event); break;
-        case PointerHook::EndDrag: b->onEndDrag(event); break;
+        case PointerHook::Enter:
+            b->onPointerEnter(event);
+            break;
+        case PointerHook::Exit:
+            b->onPointerExit(event);
+            break;
+        case PointerHook::Down:
+            b->onPointerDown(event);
+            break;
+        case PointerHook::Up:
+            b->onPointerUp(event);
+            break;
+        case PointerHook::Click:
+            b->onPointerClick(event);
+            break;
+        case PointerHook::BeginDrag:
+            b->onBeginDrag(event);
+            break;
+        case PointerHook::Drag:
+            b->onDrag(event);
+            break;
+        case PointerHook::EndDrag:
+            b->onEndDrag(event);
+            break;
         }
     }
     return handled;
@@ -223,9 +224,11 @@ void TouchMouseInput::press(Object* target, const UiHit* hit) {
 void TouchMouseInput::release(Object* target) {
     Object* pressed = m_pointer.pointerPress.get();
     EventSystem::execute(pressed, PointerHook::Up, m_pointer);
-    if (pressed && m_pointer.eligibleForClick && EventSystem::handlerOf(target, PointerHook::Click) == pressed)
+    if (pressed && m_pointer.eligibleForClick &&
+        EventSystem::handlerOf(target, PointerHook::Click) == pressed)
         EventSystem::execute(pressed, PointerHook::Click, m_pointer);
-    if (m_pointer.dragging) EventSystem::execute(m_pointer.pointerDrag.get(), PointerHook::EndDrag, m_pointer);
+    if (m_pointer.dragging)
+        EventSystem::execute(m_pointer.pointerDrag.get(), PointerHook::EndDrag, m_pointer);
     m_pointer.pointerPress = {};
     m_pointer.rawPointerPress = {};
     m_pointer.pointerDrag = {};

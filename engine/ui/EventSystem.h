@@ -46,6 +46,7 @@ struct UiHit {
 
 class EventSystem : public Behaviour {
     ENGINE_BEHAVIOUR(EventSystem)
+    ENGINE_TRACK_ENABLED(EventSystem)
 public:
     int pixelDragThreshold = 10;
 
@@ -67,9 +68,6 @@ public:
     static bool execute(Object* object, PointerHook hook, PointerEvent& event);
     // The first object at or above `from` with an active, enabled behaviour overriding `hook`.
     static Object* handlerOf(Object* from, PointerHook hook);
-
-    void onEnable() override;
-    void onDisable() override;
 
 private:
     ObjectRef m_selected;

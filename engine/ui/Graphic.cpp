@@ -8,23 +8,11 @@
 
 namespace engine::ui {
 
-ENGINE_REGISTER(Graphic)
-ENGINE_REGISTER(Text)
-ENGINE_REGISTER(Image)
-ENGINE_REGISTER(RectMask)
-
-void Graphic::describe(ClassBuilder<Graphic>& c) {
-    c.field("color", &Graphic::color).field("raycastTarget", &Graphic::raycastTarget);
-}
+void Graphic::describe(ClassBuilder<Graphic>& c) { ENGINE_FIELDS(c, color, raycastTarget); }
 
 void Text::describe(ClassBuilder<Text>& c) {
-    c.base<Graphic>()
-        .field("text", &Text::text)
-        .field("fontSize", &Text::fontSize)
-        .field("font", &Text::font)
-        .field("alignment", &Text::alignment)
-        .field("wrap", &Text::wrap)
-        .field("lineSpacing", &Text::lineSpacing);
+    c.base<Graphic>();
+    ENGINE_FIELDS(c, text, fontSize, font, alignment, wrap, lineSpacing);
 }
 
 std::shared_ptr<Font> Font::read(const FieldSource& s, FieldErrors& e) {
@@ -41,7 +29,10 @@ std::string Font::checkFile(Font&, const std::filesystem::path& file, const std:
     return media::checkFont(file);
 }
 
-void Image::describe(ClassBuilder<Image>& c) { c.base<Graphic>().field("picture", &Image::picture); }
+void Image::describe(ClassBuilder<Image>& c) {
+    c.base<Graphic>();
+    ENGINE_FIELDS(c, picture);
+}
 
 void Graphic::awake() { RectTransform::of(gameObject()); }
 void RectMask::awake() { RectTransform::of(gameObject()); }

@@ -59,6 +59,9 @@ enum class TextAnchor {
     LowerRight
 };
 
+ENGINE_ENUM_NAMES(TextAnchor, UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft,
+                  LowerCenter, LowerRight)
+
 // A text: `fontSize` is in the canvas's units; `font` none is the front end's own (DejaVu
 // Sans). With `wrap` the lines break between words to fit the rectangle's width (a word wider
 // than the rectangle gets a line of its own); without it only "\n" breaks lines. Lines that do
@@ -96,12 +99,3 @@ public:
 
 } // namespace engine::ui
 
-template <> struct engine::EnumNames<engine::ui::TextAnchor> {
-    static std::vector<std::pair<const char*, engine::ui::TextAnchor>> names() {
-        using A = engine::ui::TextAnchor;
-        return {
-            {"UpperLeft", A::UpperLeft},   {"UpperCenter", A::UpperCenter},   {"UpperRight", A::UpperRight},
-            {"MiddleLeft", A::MiddleLeft}, {"MiddleCenter", A::MiddleCenter}, {"MiddleRight", A::MiddleRight},
-            {"LowerLeft", A::LowerLeft},   {"LowerCenter", A::LowerCenter},   {"LowerRight", A::LowerRight}};
-    }
-};

@@ -9,8 +9,6 @@
 
 namespace engine::ui {
 
-ENGINE_REGISTER(InputField)
-
 namespace {
 // Characters (UTF-8 code points) in `s`.
 std::size_t characters(const std::string& s) {
@@ -38,14 +36,9 @@ void popCharacter(std::string& s) {
 } // namespace
 
 void InputField::describe(ClassBuilder<InputField>& c) {
-    c.base<Selectable>()
-        .field("text", &InputField::m_text)
-        .field("textComponent", &InputField::textComponent)
-        .field("placeholder", &InputField::placeholder)
-        .field("characterLimit", &InputField::characterLimit)
-        .field("contentType", &InputField::contentType)
-        .field("readOnly", &InputField::readOnly)
-        .field("onEndEdit", &InputField::endEditCalls);
+    c.base<Selectable>().field("text", &InputField::m_text);
+    ENGINE_FIELDS(c, textComponent, placeholder, characterLimit, contentType, readOnly);
+    c.field("onEndEdit", &InputField::endEditCalls);
 }
 
 std::string InputField::shownText() const {
@@ -76,8 +69,9 @@ std::string InputField::filter(const std::string& typed, const std::string& base
     std::string out;
     std::string sofar = base;
     for (char c : typed) {
-        bool ok = (c >= '0' && c <= '9') || (c == '-' && sofar.empty()) ||
-                  (c == '.' && contentType == ContentType::DecimalNumber && sofar.find('.') == std::string::npos);
+        bool ok =
+            (c >= '0' && c <= '9') || (c == '-' && sofar.empty()) ||
+            (c == '.' && contentType == ContentType::DecimalNumber && sofar.find('.') == std::string::npos);
         if (ok) {
             out += c;
             sofar += c;

@@ -2,7 +2,8 @@
 // A one-line text input field. Selecting it (pressing it, or Selectable::select) starts an
 // edit; while it is being edited, each frame's typed text (Input::typedText) is added, the key
 // "backspace" removes the last character and "return" or "enter" ends the edit (key names in
-// any letter case); moving the selection away ends it too. Ending an edit tells the onEndEdit listeners with the text.
+// any letter case); moving the selection away ends it too. Ending an edit tells the onEndEdit listeners with
+// the text.
 //
 // `characterLimit` (0: none) counts characters, not bytes. `contentType` filters what is
 // typed: IntegerNumber keeps digits and a leading minus sign, DecimalNumber also one ".",
@@ -54,13 +55,6 @@ private:
     bool m_focused = false;
 };
 
-} // namespace engine::ui
+ENGINE_ENUM_NAMES(ContentType, Standard, Password, IntegerNumber, DecimalNumber)
 
-template <> struct engine::EnumNames<engine::ui::ContentType> {
-    static std::vector<std::pair<const char*, engine::ui::ContentType>> names() {
-        return {{"Standard", engine::ui::ContentType::Standard},
-                {"Password", engine::ui::ContentType::Password},
-                {"IntegerNumber", engine::ui::ContentType::IntegerNumber},
-                {"DecimalNumber", engine::ui::ContentType::DecimalNumber}};
-    }
-};
+} // namespace engine::ui

@@ -5,13 +5,8 @@
 
 namespace engine::ui {
 
-ENGINE_REGISTER(VerticalLayout)
-
 void VerticalLayout::describe(ClassBuilder<VerticalLayout>& c) {
-    c.field("padding", &VerticalLayout::padding)
-        .field("spacing", &VerticalLayout::spacing)
-        .field("childControlWidth", &VerticalLayout::childControlWidth)
-        .field("fitHeight", &VerticalLayout::fitHeight);
+    ENGINE_FIELDS(c, padding, spacing, childControlWidth, fitHeight);
 }
 
 float VerticalLayout::preferredHeight() const {

@@ -7,14 +7,9 @@
 
 namespace engine::ui {
 
-ENGINE_REGISTER(RectTransform)
-
 void RectTransform::describe(ClassBuilder<RectTransform>& c) {
-    c.field("anchoredPosition", &RectTransform::m_anchored)
-        .field("sizeDelta", &RectTransform::sizeDelta)
-        .field("anchorMin", &RectTransform::anchorMin)
-        .field("anchorMax", &RectTransform::anchorMax)
-        .field("pivot", &RectTransform::pivot);
+    c.field("anchoredPosition", &RectTransform::m_anchored);
+    ENGINE_FIELDS(c, sizeDelta, anchorMin, anchorMax, pivot);
 }
 
 RectTransform& RectTransform::of(Object& o) {
@@ -102,7 +97,9 @@ glm::vec3 RectTransform::localPosition() const {
     return anchorPoint() + m_anchored;
 }
 
-void RectTransform::setLocalPosition(const glm::vec3& position) { setAnchoredPosition3D(position - anchorPoint()); }
+void RectTransform::setLocalPosition(const glm::vec3& position) {
+    setAnchoredPosition3D(position - anchorPoint());
+}
 
 glm::vec3 RectTransform::localScale() const { return transform().localScale(); }
 void RectTransform::setLocalScale(const glm::vec3& scale) { transform().setLocalScale(scale); }

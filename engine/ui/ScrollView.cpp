@@ -9,8 +9,6 @@
 
 namespace engine::ui {
 
-ENGINE_REGISTER(ScrollView)
-
 namespace {
 // Bounds of `r` in the local units of `in`.
 Rect boundsIn(const RectTransform& r, const RectTransform& in) {
@@ -26,10 +24,7 @@ Rect boundsIn(const RectTransform& r, const RectTransform& in) {
 } // namespace
 
 void ScrollView::describe(ClassBuilder<ScrollView>& c) {
-    c.field("content", &ScrollView::content)
-        .field("viewport", &ScrollView::viewport)
-        .field("horizontal", &ScrollView::horizontal)
-        .field("vertical", &ScrollView::vertical);
+    ENGINE_FIELDS(c, content, viewport, horizontal, vertical);
 }
 
 void ScrollView::awake() { RectTransform::of(gameObject()); }
@@ -103,8 +98,10 @@ void ScrollView::onDrag(PointerEvent& event) {
     moveContent(d);
     // Keep the content inside its range.
     float r = range(), o = offset();
-    if (o > r) moveContent({0, r - o});
-    else if (o < 0) moveContent({0, -o});
+    if (o > r)
+        moveContent({0, r - o});
+    else if (o < 0)
+        moveContent({0, -o});
 }
 
 void ScrollView::onEndDrag(PointerEvent&) { m_dragging = false; }

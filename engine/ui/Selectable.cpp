@@ -6,23 +6,17 @@
 
 namespace engine::ui {
 
-ENGINE_REGISTER(Selectable)
-ENGINE_REGISTER(Button)
-ENGINE_REGISTER(Toggle)
-
 void Selectable::describe(ClassBuilder<Selectable>& c) {
-    c.field("interactable", &Selectable::m_interactable)
-        .field("colors", &Selectable::colors)
-        .field("targetGraphic", &Selectable::targetGraphic);
+    c.field("interactable", &Selectable::m_interactable);
+    ENGINE_FIELDS(c, colors, targetGraphic);
 }
 
 void Button::describe(ClassBuilder<Button>& c) { c.base<Selectable>().field("onClick", &Button::clickCalls); }
 
 void Toggle::describe(ClassBuilder<Toggle>& c) {
-    c.base<Selectable>()
-        .field("isOn", &Toggle::m_isOn)
-        .field("graphic", &Toggle::graphic)
-        .field("onValueChanged", &Toggle::changeCalls);
+    c.base<Selectable>().field("isOn", &Toggle::m_isOn);
+    ENGINE_FIELDS(c, graphic);
+    c.field("onValueChanged", &Toggle::changeCalls);
 }
 
 void Selectable::awake() {
@@ -64,11 +58,20 @@ void Selectable::applyState() {
     if (!g) return;
     glm::vec4 c = colors.normalColor;
     switch (state()) {
-    case State::Disabled: c = colors.disabledColor; break;
-    case State::Pressed: c = colors.pressedColor; break;
-    case State::Highlighted: c = colors.highlightedColor; break;
-    case State::Selected: c = colors.selectedColor; break;
-    case State::Normal: break;
+    case State::Disabled:
+        c = colors.disabledColor;
+        break;
+    case State::Pressed:
+        c = colors.pressedColor;
+        break;
+    case State::Highlighted:
+        c = colors.highlightedColor;
+        break;
+    case State::Selected:
+        c = colors.selectedColor;
+        break;
+    case State::Normal:
+        break;
     }
     g->tint = c * colors.colorMultiplier;
 }

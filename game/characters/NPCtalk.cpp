@@ -1,15 +1,8 @@
 #include "characters/NPCtalk.h"
 
-ENGINE_REGISTER(NPCtalk)
-
 void NPCtalk::describe(engine::ClassBuilder<NPCtalk>& c) {
-    c.field("audio", &NPCtalk::audio)
-        .field("anim", &NPCtalk::anim)
-        .field("talk", &NPCtalk::talk)
-        .field("talkTime", &NPCtalk::talkTime)
-        .message("speak", &NPCtalk::speak)
-        .message("stopAudio", &NPCtalk::stopAudio)
-        .message("clearAnimationBools", &NPCtalk::clearAnimationBools);
+    ENGINE_FIELDS(c, audio, anim, talk, talkTime);
+    ENGINE_MESSAGES(c, speak, stopAudio, clearAnimationBools);
 }
 
 void NPCtalk::awake() {

@@ -1,11 +1,7 @@
 #include "characters/animationPress.h"
 
-ENGINE_REGISTER(animationPress)
-
 void animationPress::describe(engine::ClassBuilder<animationPress>& c) {
-    c.field("objectToAnimate", &animationPress::objectToAnimate)
-        .field("animation", &animationPress::animation)
-        .field("loop", &animationPress::loop);
+    ENGINE_FIELDS(c, objectToAnimate, animation, loop);
 }
 
 void animationPress::start() {

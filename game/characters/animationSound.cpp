@@ -2,6 +2,4 @@
 
 #include "characters/audioManager.h"
 
-ENGINE_REGISTER(animationSound)
-
 void animationSound::play() { audioManager::playSound(audio); }

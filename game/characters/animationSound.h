@@ -9,7 +9,8 @@ public:
     engine::ClipRef audio;
 
     static void describe(engine::ClassBuilder<animationSound>& c) {
-        c.field("audio", &animationSound::audio).message("play", &animationSound::play);
+        ENGINE_FIELDS(c, audio);
+        ENGINE_MESSAGES(c, play);
     }
     void play();
 };

@@ -2,17 +2,9 @@
 
 #include "player/VR_Controller.h"
 
-ENGINE_REGISTER(animationTrigger)
-
 void animationTrigger::describe(engine::ClassBuilder<animationTrigger>& c) {
-    c.field("animateOnStart", &animationTrigger::animateOnStart)
-        .field("objectToAnimate", &animationTrigger::objectToAnimate)
-        .field("actionAnimation", &animationTrigger::actionAnimation)
-        .field("revertToIdleOnLeave", &animationTrigger::revertToIdleOnLeave)
-        .field("idleAnimation", &animationTrigger::idleAnimation)
-        .field("endOnExitScene", &animationTrigger::endOnExitScene)
-        .field("endPlayingAnimation", &animationTrigger::endPlayingAnimation)
-        .field("triggered", &animationTrigger::triggered);
+    ENGINE_FIELDS(c, animateOnStart, objectToAnimate, actionAnimation, revertToIdleOnLeave, idleAnimation,
+                  endOnExitScene, endPlayingAnimation, triggered);
 }
 
 void animationTrigger::start() {

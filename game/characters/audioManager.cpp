@@ -1,30 +1,8 @@
 #include "characters/audioManager.h"
 
-ENGINE_REGISTER(audioManager)
-
-namespace {
-engine::StaticReset reset([] {
-    audioManager::instance = {};
-    audioManager::audio = {};
-    audioManager::music = {};
-    audioManager::playMusic = false;
-    audioManager::isPlaying = false;
-});
-} // namespace
-
 void audioManager::describe(engine::ClassBuilder<audioManager>& c) {
-    c.field("rightAnswerSound", &audioManager::rightAnswerSound)
-        .field("wrongAnswerSound", &audioManager::wrongAnswerSound)
-        .field("clickSound", &audioManager::clickSound)
-        .field("promptSound", &audioManager::promptSound)
-        .field("selectSound", &audioManager::selectSound)
-        .field("taskSound", &audioManager::taskSound)
-        .field("slideSound", &audioManager::slideSound)
-        .field("popSound", &audioManager::popSound)
-        .field("menuMusic", &audioManager::menuMusic)
-        .field("levelMusic", &audioManager::levelMusic)
-        .field("gameMusic", &audioManager::gameMusic)
-        .field("startVol", &audioManager::startVol);
+    ENGINE_FIELDS(c, rightAnswerSound, wrongAnswerSound, clickSound, promptSound, selectSound, taskSound,
+                  slideSound, popSound, menuMusic, levelMusic, gameMusic, startVol);
 }
 
 void audioManager::awake() {

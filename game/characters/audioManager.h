@@ -43,10 +43,15 @@ public:
 
     // Shared.
     static inline engine::Ref<audioManager> instance;
+    ENGINE_RESET(instance);
     static inline engine::Ref<engine::AudioSource> audio; // effects
+    ENGINE_RESET(audio);
     static inline engine::Ref<engine::AudioSource> music;
+    ENGINE_RESET(music);
     static inline bool playMusic = false;
+    ENGINE_RESET(playMusic);
     static inline bool isPlaying = false; // the effect source is playing (playSound)
+    ENGINE_RESET(isPlaying);
 
     static void describe(engine::ClassBuilder<audioManager>& c);
     void awake() override;

@@ -4,12 +4,8 @@
 #include "engine/Physics.h"
 #include "player/VR_Controller.h"
 
-ENGINE_REGISTER(audioPress)
-
 void audioPress::describe(engine::ClassBuilder<audioPress>& c) {
-    c.field("audio", &audioPress::audio)
-        .field("disableAfterPress", &audioPress::disableAfterPress)
-        .field("hideAfterPress", &audioPress::hideAfterPress);
+    ENGINE_FIELDS(c, audio, disableAfterPress, hideAfterPress);
 }
 
 void audioPress::update() {

@@ -1,16 +1,11 @@
 #include "characters/playAnimation.h"
 
-ENGINE_REGISTER(playAnimation)
-
 namespace {
 constexpr glm::vec3 up{0, 1, 0};
 }
 
 void playAnimation::describe(engine::ClassBuilder<playAnimation>& c) {
-    c.field("objectToAnimate", &playAnimation::objectToAnimate)
-        .field("animationName", &playAnimation::animationName)
-        .field("positionOffset", &playAnimation::positionOffset)
-        .field("angleOffset", &playAnimation::angleOffset);
+    ENGINE_FIELDS(c, objectToAnimate, animationName, positionOffset, angleOffset);
 }
 
 void playAnimation::start() {

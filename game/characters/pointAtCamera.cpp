@@ -2,8 +2,6 @@
 
 #include "flow/gameController.h"
 
-ENGINE_REGISTER(pointAtCamera)
-
 void pointAtCamera::update() {
     if (engine::Object* cam = gameController::gameCamera.get())
         transform().lookAt(cam->transform().position());

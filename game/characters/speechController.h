@@ -7,6 +7,7 @@ class speechController : public engine::Behaviour {
     ENGINE_BEHAVIOUR(speechController)
 public:
     static inline engine::Ref<speechController> instance;
+    ENGINE_RESET(instance);
 
     void start() override;
 };

@@ -2,22 +2,8 @@
 
 #include "timeline/timeLineController.h"
 
-ENGINE_REGISTER(speechScript)
-
-namespace {
-engine::StaticReset reset([] {
-    speechScript::timeLineControlled = false;
-    speechScript::character = {};
-    speechScript::isSpeaking = false;
-});
-} // namespace
-
 void speechScript::describe(engine::ClassBuilder<speechScript>& c) {
-    c.field("characterSpeaking", &speechScript::characterSpeaking)
-        .field("speech", &speechScript::speech)
-        .field("waitForSpeech", &speechScript::waitForSpeech)
-        .field("continueAfterSpeech", &speechScript::continueAfterSpeech)
-        .field("audio", &speechScript::audio);
+    ENGINE_FIELDS(c, characterSpeaking, speech, waitForSpeech, continueAfterSpeech, audio);
 }
 
 const char* speechScript::nameOf(speaker s) {

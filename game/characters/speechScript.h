@@ -31,8 +31,11 @@ public:
 
     // Set by the timeline's addSpeech: `character` is already chosen for the next speech step.
     static inline bool timeLineControlled = false;
+    ENGINE_RESET(timeLineControlled);
     static inline engine::ObjectRef character;
+    ENGINE_RESET(character);
     static inline bool isSpeaking = false;
+    ENGINE_RESET(isSpeaking);
 
     static void describe(engine::ClassBuilder<speechScript>& c);
     void start() override;
@@ -46,8 +49,4 @@ private:
     engine::Routine waitForLine();
 };
 
-template <> struct engine::EnumNames<speechScript::speaker> {
-    static std::vector<std::pair<const char*, speechScript::speaker>> names() {
-        return {{"Player", speechScript::Player}, {"Roy", speechScript::Roy}};
-    }
-};
+ENGINE_ENUM_NAMES(speechScript::speaker, Player, Roy)

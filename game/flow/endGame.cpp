@@ -2,6 +2,4 @@
 
 #include "flow/gameController.h"
 
-ENGINE_REGISTER(endGame)
-
 void endGame::start() { gameController::endGame(); }

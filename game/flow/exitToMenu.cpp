@@ -1,3 +1,1 @@
 #include "flow/exitToMenu.h"
-
-ENGINE_REGISTER(exitToMenu)

@@ -6,35 +6,10 @@
 #include "engine/ui/EventSystem.h"
 #include "phone/appManager.h"
 #include "phone/mapController.h"
-#include "player/teleporter.h"
 #include "results/dataControl.h"
 
-ENGINE_REGISTER(gameController)
-
-namespace {
-engine::StaticReset reset([] {
-    gameController::isVR = false;
-    gameController::gameCamera = {};
-    gameController::vrCam = {};
-    gameController::targetArrow = {};
-    gameController::playingGame = false;
-    gameController::showCurrentTask = false;
-    gameController::mapLocations.clear();
-    gameController::cameraViewsList.clear();
-    gameController::activeView = {};
-    gameController::mapCamera = {};
-    gameController::mapCameraOrigin = glm::vec3(0);
-    gameController::mapCameraRotation = glm::quat(1, 0, 0, 0);
-    gameController::invisibles.clear();
-    gameController::instance = {};
-});
-} // namespace
-
 void gameController::describe(engine::ClassBuilder<gameController>& c) {
-    c.field("useVr", &gameController::useVr)
-        .field("vrCamera", &gameController::vrCamera)
-        .field("gameUI", &gameController::gameUI)
-        .field("mapViewCamera", &gameController::mapViewCamera);
+    ENGINE_FIELDS(c, useVr, vrCamera, gameUI, mapViewCamera);
 }
 
 void gameController::awake() {
@@ -66,10 +41,7 @@ void gameController::start() {
     auto& w = gameObject().world();
     auto points = w.findAllWithTag("teleporter");
     for (std::size_t i = 0; i < points.size(); ++i) {
-        if (auto* t = points[i]->getComponent<teleporter>()) {
-            t->teleporterID = static_cast<std::int32_t>(i);
-            t->active = false;
-        }
+        points[i]->sendMessage("numberTeleporter", static_cast<std::int32_t>(i));
         if (engine::Object* marker = points[i]->child(0)) marker->setActive(false);
     }
     if (engine::Object* arrow = targetArrow.get()) arrow->setActive(false);

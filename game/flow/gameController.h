@@ -17,35 +17,48 @@
 #include "engine/Engine.h"
 
 #include <glm/gtc/quaternion.hpp>
-
 #include <vector>
 
 class gameController : public engine::Behaviour {
     ENGINE_BEHAVIOUR(gameController)
 public:
     // Authored.
-    bool useVr = false;            // the level runs in the headset
-    engine::ObjectRef vrCamera;    // the headset camera; Mobile Mode takes the "MainCamera" instead
-    engine::ObjectRef gameUI;      // the HUD canvas; Mobile Mode renders it with the game camera
+    bool useVr = false;              // the level runs in the headset
+    engine::ObjectRef vrCamera;      // the headset camera; Mobile Mode takes the "MainCamera" instead
+    engine::ObjectRef gameUI;        // the HUD canvas; Mobile Mode renders it with the game camera
     engine::ObjectRef mapViewCamera; // the map's camera, placed at its overhead pose
 
     // Shared.
     static inline bool isVR = false;
-    static inline engine::ObjectRef gameCamera;  // the camera the learner sees through
-    static inline engine::ObjectRef vrCam;       // the same camera, for turning and tilting it
+    ENGINE_RESET(isVR);
+    static inline engine::ObjectRef gameCamera; // the camera the learner sees through
+    ENGINE_RESET(gameCamera);
+    static inline engine::ObjectRef vrCam; // the same camera, for turning and tilting it
+    ENGINE_RESET(vrCam);
     static inline engine::ObjectRef targetArrow; // second child of the game camera
-    static inline bool playingGame = false;      // a mini-game or question game is on
-    static inline bool showCurrentTask = false;  // show the current task with the map
-    static inline std::vector<engine::ObjectRef> mapLocations;    // map destinations, in order added
+    ENGINE_RESET(targetArrow);
+    static inline bool playingGame = false; // a mini-game or question game is on
+    ENGINE_RESET(playingGame);
+    static inline bool showCurrentTask = false; // show the current task with the map
+    ENGINE_RESET(showCurrentTask);
+    static inline std::vector<engine::ObjectRef> mapLocations; // map destinations, in order added
+    ENGINE_RESET(mapLocations);
     static inline std::vector<engine::ObjectRef> cameraViewsList; // fixed camera views of the level
+    ENGINE_RESET(cameraViewsList);
     static inline engine::Ref<engine::Camera> activeView; // the view in use; empty: the game camera
+    ENGINE_RESET(activeView);
     static inline engine::ObjectRef mapCamera;
+    ENGINE_RESET(mapCamera);
     static inline glm::vec3 mapCameraOrigin{0, 0, 0};
+    ENGINE_RESET(mapCameraOrigin);
     static inline glm::quat mapCameraRotation{1, 0, 0, 0};
+    ENGINE_RESET(mapCameraRotation);
     // Objects whose visibility a step has set, so that they can be found by name while
     // inactive. May hold an object more than once; emptied by the timeline at level start.
     static inline std::vector<engine::ObjectRef> invisibles;
+    ENGINE_RESET(invisibles);
     static inline engine::Ref<gameController> instance;
+    ENGINE_RESET(instance);
 
     static void describe(engine::ClassBuilder<gameController>& c);
     void awake() override;

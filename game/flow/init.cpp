@@ -1,11 +1,10 @@
 #include "flow/init.h"
 
+#include "engine/Reachability.h"
 #include "results/dataControl.h"
 
-ENGINE_REGISTER(init)
-
 void init::awake() {
-    auto& checker = *gameObject().world().services().reachability;
+    auto& checker = *gameObject().world().service<engine::Reachability>();
     checker.setCheckInterval(10);
     checker.setTimeout(11);
     checker.setDebug(true);
@@ -15,16 +14,24 @@ void init::awake() {
 }
 
 void init::onDisable() {
-    if (auto& checker = gameObject().world().services().reachability)
+    if (auto* checker = gameObject().world().service<engine::Reachability>())
         checker->checkFinished.unsubscribe(this, &init::OnNetCheckFinished);
 }
 
 void init::OnNetCheckFinished() {
-    switch (gameObject().world().services().reachability->status()) {
-    case engine::NetStatus::PendingCheck: state = "PENDING"; break;
-    case engine::NetStatus::NoConnection: state = "OFFLINE"; break;
-    case engine::NetStatus::Restricted: state = "RESRTICTED"; break;
-    case engine::NetStatus::Connected: state = "CONNECTED"; break;
+    switch (gameObject().world().service<engine::Reachability>()->status()) {
+    case engine::NetStatus::PendingCheck:
+        state = "PENDING";
+        break;
+    case engine::NetStatus::NoConnection:
+        state = "OFFLINE";
+        break;
+    case engine::NetStatus::Restricted:
+        state = "RESRTICTED";
+        break;
+    case engine::NetStatus::Connected:
+        state = "CONNECTED";
+        break;
     }
     dataControl::noConnection = state != "CONNECTED";
     startRoutine(LoadYourAsyncScene("startup"));

@@ -9,7 +9,7 @@ public:
     // The last verdict: "PENDING", "OFFLINE", "RESRTICTED" or "CONNECTED"; empty before one.
     std::string state;
 
-    static void describe(engine::ClassBuilder<init>& c) { c.field("state", &init::state); }
+    static void describe(engine::ClassBuilder<init>& c) { ENGINE_FIELDS(c, state); }
     void awake() override;
     void onDisable() override;
     void OnNetCheckFinished();

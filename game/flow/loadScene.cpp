@@ -1,7 +1,5 @@
 #include "flow/loadScene.h"
 
-ENGINE_REGISTER(loadScene)
-
 engine::Routine loadScene::LoadYourAsyncScene(std::string scene) {
     auto operation = gameObject().world().loadSceneAsync(scene);
     while (!operation->isDone) co_await engine::nextFrame();

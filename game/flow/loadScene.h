@@ -9,7 +9,7 @@ public:
     std::string sceneToLoad;
 
     static void describe(engine::ClassBuilder<loadScene>& c) {
-        c.field("sceneToLoad", &loadScene::sceneToLoad, {.meaning = engine::FieldMeaning::SceneName});
+        ENGINE_FIELD(c, sceneToLoad, {.meaning = engine::FieldMeaning::SceneName});
     }
     void start() override { startRoutine(LoadYourAsyncScene(sceneToLoad)); }
 

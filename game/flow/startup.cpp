@@ -1,7 +1,5 @@
 #include "flow/startup.h"
 
-ENGINE_REGISTER(startup)
-
 void startup::startMenu() {
     auto& w = gameObject().world();
     if (engine::Object* audio = w.find("AudioManager")) audio->destroy();

@@ -1,14 +1,6 @@
 #include "hud/documentController.h"
 
-ENGINE_REGISTER(documentController)
-
-namespace {
-engine::StaticReset reset([] { documentController::documentImage.reset(); });
-} // namespace
-
-void documentController::describe(engine::ClassBuilder<documentController>& c) {
-    c.field("img", &documentController::img);
-}
+void documentController::describe(engine::ClassBuilder<documentController>& c) { ENGINE_FIELDS(c, img); }
 
 void documentController::start() {
     if (!img) img = gameObject().getComponent<engine::ui::Image>();

@@ -13,6 +13,7 @@ public:
 
     // Set by the document step before it shows the viewer.
     static inline engine::ui::PictureRef documentImage;
+    ENGINE_RESET(documentImage);
 
     static void describe(engine::ClassBuilder<documentController>& c);
     void start() override;

@@ -7,11 +7,7 @@
 
 #include <algorithm>
 
-ENGINE_REGISTER(helpController)
-
 namespace {
-engine::StaticReset reset([] { helpController::instance = {}; });
-
 const glm::vec4 red{1, 0, 0, 1};
 const glm::vec4 white{1, 1, 1, 1};
 
@@ -22,11 +18,7 @@ std::string buttonText(engine::Object& button) {
 } // namespace
 
 void helpController::describe(engine::ClassBuilder<helpController>& c) {
-    c.field("helpList", &helpController::helpList)
-        .field("infobox", &helpController::infobox)
-        .field("helpButton", &helpController::helpButton)
-        .field("topicList", &helpController::topicList)
-        .field("topicButtons", &helpController::topicButtons);
+    ENGINE_FIELDS(c, helpList, infobox, helpButton, topicList, topicButtons);
 }
 
 void helpController::awake() {
@@ -38,7 +30,8 @@ void helpController::awake() {
             engine::Object& button = w.instantiate(*tmpl);
             button.setName(name);
             topicButtons.emplace_back(&button);
-            if (auto* t = button.getComponentInChildren<engine::ui::Text>(engine::Inactive::Include)) t->text = name;
+            if (auto* t = button.getComponentInChildren<engine::ui::Text>(engine::Inactive::Include))
+                t->text = name;
             button.setParent(helpList.get());
             tools::resetRectScale(&button);
             button.setActive(true); // the template may be kept inactive in the scene
@@ -90,7 +83,8 @@ void helpController::showTopic(const std::string& topic) {
 }
 
 void helpController::colour(engine::Object& button, const glm::vec4& c) {
-    if (auto* img = button.getComponentInChildren<engine::ui::Image>(engine::Inactive::Include)) img->color = c;
+    if (auto* img = button.getComponentInChildren<engine::ui::Image>(engine::Inactive::Include))
+        img->color = c;
 }
 
 void helpController::highlightTopic(const std::string& topic) {

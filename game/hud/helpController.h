@@ -27,6 +27,7 @@ public:
     std::vector<engine::ObjectRef> topicButtons; // the created buttons, in topicList order
 
     static inline engine::Ref<helpController> instance;
+    ENGINE_RESET(instance);
     static constexpr const char* contentPath = "help topics/";
 
     static void describe(engine::ClassBuilder<helpController>& c);

@@ -5,15 +5,7 @@
 #include "hud/helpController.h"
 #include "hud/uiController.h"
 
-ENGINE_REGISTER(hintController)
-
-namespace {
-engine::StaticReset reset([] { hintController::helpLink.clear(); });
-} // namespace
-
-void hintController::describe(engine::ClassBuilder<hintController>& c) {
-    c.message("pressed", &hintController::pressed);
-}
+void hintController::describe(engine::ClassBuilder<hintController>& c) { ENGINE_MESSAGES(c, pressed); }
 
 void hintController::awake() {
     if (engine::Object* box = gameObject().child(0)) anim = box->getComponent<engine::Animator>();

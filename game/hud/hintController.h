@@ -6,8 +6,8 @@
 //
 // Activating the panel while it is already active changes nothing here: the delayed show
 // runs once per activation. The text and the immediate "visible" come from uiController.
-#include "engine/Engine.h"
 #include "engine/Animator.h"
+#include "engine/Engine.h"
 
 #include <string>
 
@@ -19,6 +19,7 @@ public:
 
     // The help topic linked to the current hint; set by the hint step before it shows a hint.
     static inline std::string helpLink;
+    ENGINE_RESET(helpLink);
 
     static void describe(engine::ClassBuilder<hintController>& c);
     void awake() override;

@@ -2,16 +2,7 @@
 
 #include "hud/uiController.h"
 
-ENGINE_REGISTER(screenFader)
-
-namespace {
-engine::StaticReset reset([] {
-    screenFader::instance = {};
-    screenFader::startA = 1;
-});
-} // namespace
-
-void screenFader::describe(engine::ClassBuilder<screenFader>& c) { c.field("fader", &screenFader::fader); }
+void screenFader::describe(engine::ClassBuilder<screenFader>& c) { ENGINE_FIELDS(c, fader); }
 
 void screenFader::awake() {
     if (!instance) instance = this;

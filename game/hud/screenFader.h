@@ -3,13 +3,14 @@
 // black, from black to clear, from black after a pause, and a short blink that hides instant
 // relocations in VR. While a fade runs it marks the HUD as occupied (uiController.UIopen).
 //
-// | operation       | start                                   | animation                       | end                                 |
+// | operation       | start                                   | animation                       | end |
 // |-----------------|-----------------------------------------|---------------------------------|-------------------------------------|
-// | fadeIn          | UIopen; cover active                    | up to opaque, 1 per second      | cover stays opaque; UIopen stays    |
-// | fadeOut         | UIopen; cover active                    | one frame's wait, then down to  | clear; UIopen cleared; cover        |
-// |                 |                                         | clear, 1 per second             | inactive                            |
-// | fromBlackScreen | UIopen; cover active and opaque at once | 1.5 s hold, then down, 1 per s  | as fadeOut                          |
-// | blink           | UIopen; cover active and opaque at once | down to clear, 2 per second     | as fadeOut                          |
+// | fadeIn          | UIopen; cover active                    | up to opaque, 1 per second      | cover stays
+// opaque; UIopen stays    | | fadeOut         | UIopen; cover active                    | one frame's wait,
+// then down to  | clear; UIopen cleared; cover        | |                 | | clear, 1 per second | inactive
+// | | fromBlackScreen | UIopen; cover active and opaque at once | 1.5 s hold, then down, 1 per s  | as
+// fadeOut                          | | blink           | UIopen; cover active and opaque at once | down to
+// clear, 2 per second     | as fadeOut                          |
 //
 // Each fade is a routine on the fader that reads the cover's opacity once when its loop
 // begins, then changes its own copy by rate × startA × the frame's duration and writes it,
@@ -30,8 +31,10 @@ public:
     engine::Ref<engine::ui::Image> fImage;
 
     static inline engine::Ref<screenFader> instance;
+    ENGINE_RESET(instance);
     // Rate factor of every fade (opacity per second); each operation sets it to 1.
     static inline float startA = 1;
+    ENGINE_RESET(startA);
 
     static void describe(engine::ClassBuilder<screenFader>& c);
     void awake() override;

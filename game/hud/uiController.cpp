@@ -1,32 +1,15 @@
 #include "hud/uiController.h"
 
 #include "characters/audioManager.h"
+#include "engine/ui/PanelAnimation.h"
 #include "flow/gameController.h"
 #include "hud/documentController.h"
 #include "hud/tools.h"
-#include "engine/ui/PanelAnimation.h"
 #include "phone/chatController.h"
 
 #include <cmath>
 
-ENGINE_REGISTER(uiController)
-
 namespace {
-engine::StaticReset reset([] {
-    uiController::yesPress.clear();
-    uiController::noPress.clear();
-    uiController::UIopen = false;
-    uiController::maxMessageWidth = 0;
-    uiController::charWidth = 0;
-    uiController::chatList = {};
-    uiController::chatControl = {};
-    uiController::chatTypeDelay = 0;
-    uiController::chatMargin = 0;
-    uiController::chatBaseHeight = 0;
-    uiController::chatLineHeight = 0;
-    uiController::instance = {};
-});
-
 void setText(const engine::Ref<engine::ui::Text>& t, const std::string& s) {
     if (engine::ui::Text* text = t.get()) text->text = s;
 }
@@ -40,41 +23,12 @@ std::string textOf(const engine::Ref<engine::ui::Text>& t) {
 } // namespace
 
 void uiController::describe(engine::ClassBuilder<uiController>& c) {
-    c.field("chatMaxMessageBoxWidth", &uiController::chatMaxMessageBoxWidth)
-        .field("chatCharacterWidth", &uiController::chatCharacterWidth)
-        .field("chatMessageTypingDelay", &uiController::chatMessageTypingDelay)
-        .field("ChatMargin", &uiController::ChatMargin)
-        .field("ChatBaseHeight", &uiController::ChatBaseHeight)
-        .field("ChatLineHeight", &uiController::ChatLineHeight)
-        .field("ChatController", &uiController::ChatController)
-        .field("chatLists", &uiController::chatLists)
-        .field("prompt", &uiController::prompt)
-        .field("promptMessage", &uiController::promptMessage)
-        .field("promptYesMessage", &uiController::promptYesMessage)
-        .field("promptNoMessage", &uiController::promptNoMessage)
-        .field("plot", &uiController::plot)
-        .field("plotText", &uiController::plotText)
-        .field("message", &uiController::message)
-        .field("messText", &uiController::messText)
-        .field("task", &uiController::task)
-        .field("taskText", &uiController::taskText)
-        .field("askQuestion", &uiController::askQuestion)
-        .field("askQuestionText", &uiController::askQuestionText)
-        .field("hint", &uiController::hint)
-        .field("hintText", &uiController::hintText)
-        .field("flash", &uiController::flash)
-        .field("menubar", &uiController::menubar)
-        .field("help", &uiController::help)
-        .field("aQuestion", &uiController::aQuestion)
-        .field("scoreText", &uiController::scoreText)
-        .field("document", &uiController::document)
-        .field("contacts", &uiController::contacts)
-        .field("avatarSelection", &uiController::avatarSelection);
-    c.message("closeHelp", &uiController::closeHelp)
-        .message("yesButtonEvent", &uiController::yesButtonEvent)
-        .message("noButtonEvent", &uiController::noButtonEvent)
-        .message("cancelPrompt", &uiController::cancelPrompt)
-        .message("hidePrompt", &uiController::hidePrompt);
+    ENGINE_FIELDS(c, chatMaxMessageBoxWidth, chatCharacterWidth, chatMessageTypingDelay, ChatMargin,
+                  ChatBaseHeight, ChatLineHeight, ChatController, chatLists, prompt, promptMessage,
+                  promptYesMessage, promptNoMessage, plot, plotText, message, messText, task, taskText,
+                  askQuestion, askQuestionText, hint, hintText, flash, menubar, help, aQuestion, scoreText,
+                  document, contacts, avatarSelection);
+    ENGINE_MESSAGES(c, closeHelp, yesButtonEvent, noButtonEvent, cancelPrompt, hidePrompt);
 }
 
 void uiController::awake() {

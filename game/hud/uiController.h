@@ -74,17 +74,29 @@ public:
 
     // Shared.
     static inline promptButtonPress yesPress;
+    ENGINE_RESET(yesPress);
     static inline promptButtonPress noPress;
+    ENGINE_RESET(noPress);
     static inline bool UIopen = false;
+    ENGINE_RESET(UIopen);
     static inline std::int32_t maxMessageWidth = 0;
+    ENGINE_RESET(maxMessageWidth);
     static inline std::int32_t charWidth = 0;
+    ENGINE_RESET(charWidth);
     static inline engine::ObjectRef chatList;
+    ENGINE_RESET(chatList);
     static inline engine::Ref<chatController> chatControl;
+    ENGINE_RESET(chatControl);
     static inline float chatTypeDelay = 0;
+    ENGINE_RESET(chatTypeDelay);
     static inline std::int32_t chatMargin = 0;
+    ENGINE_RESET(chatMargin);
     static inline std::int32_t chatBaseHeight = 0;
+    ENGINE_RESET(chatBaseHeight);
     static inline std::int32_t chatLineHeight = 0;
+    ENGINE_RESET(chatLineHeight);
     static inline engine::Ref<uiController> instance;
+    ENGINE_RESET(instance);
 
     static void describe(engine::ClassBuilder<uiController>& c);
     void awake() override;

@@ -5,24 +5,8 @@
 #include "hud/uiController.h"
 #include "phone/mapController.h"
 
-ENGINE_REGISTER(appManager)
-
-namespace {
-engine::StaticReset reset([] {
-    appManager::instance = {};
-    appManager::currentAppID = 0;
-    appManager::currentApp = {};
-    appManager::wipeSpeed = 0.5f;
-    appManager::phoneOnscreen = false;
-    appManager::appOpen = false;
-    appManager::mapDisabled = false;
-});
-} // namespace
-
 void appManager::describe(engine::ClassBuilder<appManager>& c) {
-    c.field("phone", &appManager::phone)
-        .field("appsList", &appManager::appsList)
-        .field("homeIcons", &appManager::homeIcons);
+    ENGINE_FIELDS(c, phone, appsList, homeIcons);
 }
 
 void appManager::awake() {

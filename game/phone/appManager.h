@@ -23,14 +23,21 @@ public:
 
     // Shared.
     static inline engine::Ref<appManager> instance;
+    ENGINE_RESET(instance);
     static inline std::int32_t currentAppID = 0;
+    ENGINE_RESET(currentAppID);
     static inline engine::ObjectRef currentApp;
+    ENGINE_RESET(currentApp);
     // Seconds of one slide of the phone or of a panel; many steps wait this long.
     static inline float wipeSpeed = 0.5f;
+    ENGINE_RESET(wipeSpeed);
     static inline bool phoneOnscreen = false; // the phone is out, home screen or application
-    static inline bool appOpen = false;       // an application panel is showing
+    ENGINE_RESET(phoneOnscreen);
+    static inline bool appOpen = false; // an application panel is showing
+    ENGINE_RESET(appOpen);
     // The map icon is greyed out (stand-in state until the home screen exists).
     static inline bool mapDisabled = false;
+    ENGINE_RESET(mapDisabled);
 
     static void describe(engine::ClassBuilder<appManager>& c);
     void awake() override;

@@ -1,3 +1,1 @@
 #include "phone/chatController.h"
-
-ENGINE_REGISTER(chatController)

@@ -6,11 +6,7 @@
 
 #include <glm/geometric.hpp>
 
-ENGINE_REGISTER(goLocation)
-
 namespace {
-engine::StaticReset reset([] { goLocation::onArrive.clear(); });
-
 glm::vec3 playerPosition() {
     if (engine::Object* p = playerController::player.get()) return p->transform().position();
     return playerController::playerPosition;
@@ -18,11 +14,7 @@ glm::vec3 playerPosition() {
 } // namespace
 
 void goLocation::describe(engine::ClassBuilder<goLocation>& c) {
-    c.field("destinationNumber", &goLocation::destinationNumber)
-        .field("itemName", &goLocation::itemName)
-        .field("lockMapToLocation", &goLocation::lockMapToLocation)
-        .field("nextScene", &goLocation::nextScene)
-        .field("lookAtObject", &goLocation::lookAtObject);
+    ENGINE_FIELDS(c, destinationNumber, itemName, lockMapToLocation, nextScene, lookAtObject);
 }
 
 void goLocation::start() {

@@ -37,6 +37,7 @@ public:
 
     // Raised with the destination when the player arrives; subscribers remove themselves.
     static inline arrivedEvent onArrive;
+    ENGINE_RESET(onArrive);
 
     static void describe(engine::ClassBuilder<goLocation>& c);
     void start() override;

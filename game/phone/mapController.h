@@ -8,6 +8,7 @@ class mapController : public engine::Behaviour {
     ENGINE_BEHAVIOUR(mapController)
 public:
     static inline bool mapOpen = false;
+    ENGINE_RESET(mapOpen);
 
     // Rebuilds the numbered markers from gameController::mapLocations.
     static void makeKey();

@@ -1,3 +1,1 @@
 #include "phone/sendChatMessages.h"
-
-ENGINE_REGISTER(sendChatMessages)

@@ -30,10 +30,4 @@ public:
     }
 };
 
-template <> struct engine::EnumNames<sendChatMessages::speaker> {
-    static std::vector<std::pair<const char*, sendChatMessages::speaker>> names() {
-        using S = sendChatMessages;
-        return {{"Player", S::Player}, {"MrKing", S::MrKing}, {"Bruce", S::Bruce}, {"Roy", S::Roy},
-                {"Tama", S::Tama},     {"Noah", S::Noah},     {"Emma", S::Emma},   {"Sean", S::Sean}};
-    }
-};
+ENGINE_ENUM_NAMES(sendChatMessages::speaker, Player, MrKing, Bruce, Roy, Tama, Noah, Emma, Sean)

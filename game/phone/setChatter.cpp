@@ -1,3 +1,1 @@
 #include "phone/setChatter.h"
-
-ENGINE_REGISTER(setChatter)

@@ -12,10 +12,4 @@ public:
     enum speaker : std::int32_t { MrKing = 0, Bruce = 1, Roy = 2, Tama = 3, Noah = 4, Emma = 5, Sean = 6 };
 };
 
-template <> struct engine::EnumNames<setChatter::speaker> {
-    static std::vector<std::pair<const char*, setChatter::speaker>> names() {
-        return {{"MrKing", setChatter::MrKing}, {"Bruce", setChatter::Bruce}, {"Roy", setChatter::Roy},
-                {"Tama", setChatter::Tama},     {"Noah", setChatter::Noah},   {"Emma", setChatter::Emma},
-                {"Sean", setChatter::Sean}};
-    }
-};
+ENGINE_ENUM_NAMES(setChatter::speaker, MrKing, Bruce, Roy, Tama, Noah, Emma, Sean)

@@ -6,19 +6,7 @@
 #include "flow/gameController.h"
 #include "timeline/timeLineController.h"
 
-ENGINE_REGISTER(VR_Controller)
-
 namespace {
-engine::StaticReset reset([] {
-    VR_Controller::controlMethod.clear();
-    VR_Controller::hitObject = {};
-    VR_Controller::instance = {};
-    VR_Controller::yesPress.clear();
-    VR_Controller::noPress.clear();
-    VR_Controller::teleport = false;
-    VR_Controller::transformer = {};
-});
-
 void setOutline(engine::Object& o, bool on) {
     if (auto* outline = o.getComponent<engine::Outline>()) outline->setEnabled(on);
 }
@@ -30,15 +18,8 @@ void setText(engine::Object* o, const std::string& text) {
 } // namespace
 
 void VR_Controller::describe(engine::ClassBuilder<VR_Controller>& c) {
-    c.field("prompt", &VR_Controller::prompt)
-        .field("promptMessage", &VR_Controller::promptMessage)
-        .field("helper", &VR_Controller::helper)
-        .field("controller", &VR_Controller::controller)
-        .field("controlType", &VR_Controller::controlType)
-        .field("pointedAt", &VR_Controller::pointedAt)
-        .message("changeControls", &VR_Controller::changeControls)
-        .message("yesButtonEvent", &VR_Controller::yesButtonEvent)
-        .message("noButtonEvent", &VR_Controller::noButtonEvent);
+    ENGINE_FIELDS(c, prompt, promptMessage, helper, controller, controlType, pointedAt);
+    ENGINE_MESSAGES(c, changeControls, yesButtonEvent, noButtonEvent);
 }
 
 void VR_Controller::awake() {
@@ -86,7 +67,8 @@ void VR_Controller::switchControl(const std::string& opt) {
         bool laser = opt == "laser";
         if (hand) {
             hand->setActive(laser);
-            if (auto* model = hand->getComponentInChildren<engine::ControllerModel>(engine::Inactive::Include))
+            if (auto* model =
+                    hand->getComponentInChildren<engine::ControllerModel>(engine::Inactive::Include))
                 model->setEnabled(laser);
             if (auto* pointer = hand->getComponentInChildren<engine::LaserPointer>(engine::Inactive::Include))
                 pointer->setEnabled(laser);
@@ -119,8 +101,8 @@ engine::Object* VR_Controller::currentTarget() const {
     }
     auto& w = gameObject().world();
     engine::Camera* cam = engine::Camera::main();
-    if (!cam || !w.services().physics) return nullptr;
-    auto hit = w.services().physics->raycast(cam->screenPointToRay(w.input().pointerPosition()));
+    if (!cam || !w.service<engine::Physics>()) return nullptr;
+    auto hit = w.service<engine::Physics>()->raycast(cam->screenPointToRay(w.input().pointerPosition()));
     return hit ? &hit->object() : nullptr;
 }
 
@@ -129,7 +111,8 @@ void VR_Controller::update() {
     hitObject = target;
     engine::Object* last = pointedAt.get();
     if (!target) {
-        if (last && last->compareTag("highlightable") && last->getComponent<engine::Outline>()) clearHighlights();
+        if (last && last->compareTag("highlightable") && last->getComponent<engine::Outline>())
+            clearHighlights();
         return;
     }
     if (target != last) clearHighlights();

@@ -30,21 +30,28 @@ public:
     using promptButtonPress = engine::Event<>;
 
     // Authored.
-    engine::ObjectRef prompt;                  // the world-space prompt panel
+    engine::ObjectRef prompt;                    // the world-space prompt panel
     engine::Ref<engine::ui::Text> promptMessage; // its message; the button texts are beside it
-    engine::ObjectRef helper;                  // published as `transformer`
-    engine::ObjectRef controller;              // the hand controller carrying the laser pointer
-    std::string controlType = "laser";         // headset pointer mode at start: "laser" or "gaze"
-    engine::ObjectRef pointedAt;               // run time: the last non-empty hitObject
+    engine::ObjectRef helper;                    // published as `transformer`
+    engine::ObjectRef controller;                // the hand controller carrying the laser pointer
+    std::string controlType = "laser";           // headset pointer mode at start: "laser" or "gaze"
+    engine::ObjectRef pointedAt;                 // run time: the last non-empty hitObject
 
     // Shared.
-    static inline std::string controlMethod;   // "laser" or "gaze"
+    static inline std::string controlMethod; // "laser" or "gaze"
+    ENGINE_RESET(controlMethod);
     static inline engine::ObjectRef hitObject; // under the pointer in this frame, or none
+    ENGINE_RESET(hitObject);
     static inline engine::Ref<VR_Controller> instance;
+    ENGINE_RESET(instance);
     static inline promptButtonPress yesPress;
+    ENGINE_RESET(yesPress);
     static inline promptButtonPress noPress;
+    ENGINE_RESET(noPress);
     static inline bool teleport = false; // kept here for the click and scene-change triggers
+    ENGINE_RESET(teleport);
     static inline engine::ObjectRef transformer;
+    ENGINE_RESET(transformer);
 
     static void describe(engine::ClassBuilder<VR_Controller>& c);
     void awake() override;

@@ -1,16 +1,7 @@
 #include "player/VR_movePlayer.h"
 
-ENGINE_REGISTER(VR_movePlayer)
-
-namespace {
-engine::StaticReset reset([] { VR_movePlayer::OnVrRotate.clear(); });
-} // namespace
-
 void VR_movePlayer::describe(engine::ClassBuilder<VR_movePlayer>& c) {
-    c.field("newPosition", &VR_movePlayer::newPosition)
-        .field("lookAtObject", &VR_movePlayer::lookAtObject)
-        .field("heightOffset", &VR_movePlayer::heightOffset)
-        .field("targetVerticalMod", &VR_movePlayer::targetVerticalMod);
+    ENGINE_FIELDS(c, newPosition, lookAtObject, heightOffset, targetVerticalMod);
 }
 
 void VR_movePlayer::movePlayer() {

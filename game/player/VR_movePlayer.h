@@ -14,6 +14,7 @@ public:
     float targetVerticalMod = 0;
 
     static inline engine::Event<> OnVrRotate;
+    ENGINE_RESET(OnVrRotate);
 
     static void describe(engine::ClassBuilder<VR_movePlayer>& c);
     void start() override { movePlayer(); }

@@ -6,8 +6,6 @@
 #include "flow/gameController.h"
 #include "timeline/gObject.h"
 
-ENGINE_REGISTER(highlightable)
-
 namespace {
 
 void setOutline(engine::Object& o, bool on) {
@@ -31,15 +29,8 @@ void setArrow(bool on) {
 } // namespace
 
 void highlightable::describe(engine::ClassBuilder<highlightable>& c) {
-    c.field("objectToHighlight", &highlightable::objectToHighlight)
-        .field("highlightableToggle", &highlightable::highlightableToggle)
-        .field("noHighlight", &highlightable::noHighlight)
-        .field("turnOffAllHighlights", &highlightable::turnOffAllHighlights)
-        .field("hasLabel", &highlightable::hasLabel)
-        .field("highlightAfterSpeech", &highlightable::highlightAfterSpeech)
-        .field("speaker", &highlightable::speaker)
-        .field("useTargetArrow", &highlightable::useTargetArrow)
-        .field("pivotOffset", &highlightable::pivotOffset);
+    ENGINE_FIELDS(c, objectToHighlight, highlightableToggle, noHighlight, turnOffAllHighlights, hasLabel,
+                  highlightAfterSpeech, speaker, useTargetArrow, pivotOffset);
 }
 
 void highlightable::start() {
@@ -86,8 +77,8 @@ engine::Routine highlightable::highlightAfterSpeechRoutine() {
         co_await engine::nextFrame(); // the talk behaviour may add it on its first frame
         source = sourceOf(speaker);
         if (!source)
-            w.log().infof("highlightable: \"{}\" has no audio source to wait for; highlighting {} anyway", speaker,
-                          objectToHighlight);
+            w.log().infof("highlightable: \"{}\" has no audio source to wait for; highlighting {} anyway",
+                          speaker, objectToHighlight);
     }
     co_await engine::waitSeconds(0.25f);
     co_await engine::waitWhile([source] { return source && source->isPlaying(); });

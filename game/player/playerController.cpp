@@ -1,16 +1,5 @@
 #include "player/playerController.h"
 
-ENGINE_REGISTER(playerController)
-
-namespace {
-engine::StaticReset reset([] {
-    playerController::player = {};
-    playerController::playerPosition = {0, 0, 0};
-    playerController::destination = {0, 0, 0};
-    playerController::instance = {};
-});
-} // namespace
-
 void playerController::awake() {
     if (!instance) instance = this;
     player = &gameObject();

@@ -11,10 +11,14 @@ class playerController : public engine::Behaviour {
     ENGINE_BEHAVIOUR(playerController)
 public:
     static inline engine::ObjectRef player;
+    ENGINE_RESET(player);
     static inline glm::vec3 playerPosition{0, 0, 0};
+    ENGINE_RESET(playerPosition);
     // The last position recorded by stopPlayer or by the relocation of tools.vrMover.
     static inline glm::vec3 destination{0, 0, 0};
+    ENGINE_RESET(destination);
     static inline engine::Ref<playerController> instance;
+    ENGINE_RESET(instance);
 
     void awake() override;
     // Places the player at `pos` at once, then stopPlayer().

@@ -1,3 +1,1 @@
 #include "player/teleporter.h"
-
-ENGINE_REGISTER(teleporter)

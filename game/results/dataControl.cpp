@@ -1,16 +1,5 @@
 #include "results/dataControl.h"
 
-ENGINE_REGISTER(dataControl)
-
-namespace {
-engine::StaticReset reset([] {
-    dataControl::connectionState = 0;
-    dataControl::noConnection = false;
-    dataControl::instance = {};
-    dataControl::saveData.reset();
-});
-} // namespace
-
 void dataControl::awake() {
     if (instance && instance.get() != this) {
         // A second copy (the first scene loaded again) gives way to the one that holds the state.

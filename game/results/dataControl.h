@@ -18,11 +18,15 @@ public:
     // Login verdict: -2 already completed, -1 failed, 0 none / pending / offline guest,
     // 1 logged in, 2 online guest.
     static inline int connectionState = 0;
+    ENGINE_RESET(connectionState);
     // True when the run is offline: no login, no upload. Written by the connectivity check.
     static inline bool noConnection = false;
+    ENGINE_RESET(noConnection);
     static inline engine::Ref<dataControl> instance;
+    ENGINE_RESET(instance);
     // The record of the play in progress; none before the first level start.
     static inline std::optional<Save> saveData;
+    ENGINE_RESET(saveData);
 
     void awake() override;
     // Scores, stores and uploads the result record (stand-in: logs until results land).

@@ -4,15 +4,9 @@
 #include "player/VR_Controller.h"
 #include "timeline/timeLineController.h"
 
-ENGINE_REGISTER(changeScene)
-
 void changeScene::describe(engine::ClassBuilder<changeScene>& c) {
-    c.field("waitForSpeech", &changeScene::waitForSpeech)
-        .field("clickToEnd", &changeScene::clickToEnd)
-        .field("mustHaveClicked", &changeScene::mustHaveClicked)
-        .field("onlyOnTriggerHover", &changeScene::onlyOnTriggerHover)
-        .field("delayTime", &changeScene::delayTime)
-        .field("sceneNameToJumpTo", &changeScene::sceneNameToJumpTo);
+    ENGINE_FIELDS(c, waitForSpeech, clickToEnd, mustHaveClicked, onlyOnTriggerHover, delayTime,
+                  sceneNameToJumpTo);
 }
 
 void changeScene::start() {

@@ -7,18 +7,8 @@
 #include "player/VR_Controller.h"
 #include "timeline/timeLineController.h"
 
-ENGINE_REGISTER(clickForNext)
-
-namespace {
-engine::StaticReset reset([] { clickForNext::OnButtonClick.clear(); });
-} // namespace
-
 void clickForNext::describe(engine::ClassBuilder<clickForNext>& c) {
-    c.field("objectToClickOn", &clickForNext::objectToClickOn)
-        .field("disableOnClick", &clickForNext::disableOnClick)
-        .field("hideOnClick", &clickForNext::hideOnClick)
-        .field("autoClickDelay", &clickForNext::autoClickDelay)
-        .field("sceneNameToJumpTo", &clickForNext::sceneNameToJumpTo);
+    ENGINE_FIELDS(c, objectToClickOn, disableOnClick, hideOnClick, autoClickDelay, sceneNameToJumpTo);
 }
 
 void clickForNext::start() {

@@ -40,6 +40,7 @@ public:
 
     // Raised when a press (or the timer) is accepted, 0.2 s after it.
     static inline buttonClickEvent OnButtonClick;
+    ENGINE_RESET(OnButtonClick);
 
     static void describe(engine::ClassBuilder<clickForNext>& c);
     void start() override;

@@ -6,15 +6,7 @@
 #include "player/VR_Controller.h"
 #include "timeline/timeLineController.h"
 
-ENGINE_REGISTER(clickOnQuad)
-
-namespace {
-engine::StaticReset reset([] { clickOnQuad::OnButtonClick.clear(); });
-} // namespace
-
-void clickOnQuad::describe(engine::ClassBuilder<clickOnQuad>& c) {
-    c.field("sceneNameToJumpTo", &clickOnQuad::sceneNameToJumpTo);
-}
+void clickOnQuad::describe(engine::ClassBuilder<clickOnQuad>& c) { ENGINE_FIELDS(c, sceneNameToJumpTo); }
 
 void clickOnQuad::start() {
     go = gameObject().world().find("Quad");

@@ -27,6 +27,7 @@ public:
 
     // Raised when a short press is accepted, 0.2 s after it.
     static inline buttonClickEvent OnButtonClick;
+    ENGINE_RESET(OnButtonClick);
 
     static void describe(engine::ClassBuilder<clickOnQuad>& c);
     void start() override;

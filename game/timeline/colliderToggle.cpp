@@ -1,14 +1,7 @@
 #include "timeline/colliderToggle.h"
 
-ENGINE_REGISTER(colliderToggle)
-
 void colliderToggle::describe(engine::ClassBuilder<colliderToggle>& c) {
-    c.field("useCollisions", &colliderToggle::useCollisions)
-        .field("item", &colliderToggle::item)
-        .field("allChildren", &colliderToggle::allChildren)
-        .field("restoreOnSceneEnd", &colliderToggle::restoreOnSceneEnd)
-        .field("boxes", &colliderToggle::boxes)
-        .field("meshes", &colliderToggle::meshes);
+    ENGINE_FIELDS(c, useCollisions, item, allChildren, restoreOnSceneEnd, boxes, meshes);
 }
 
 void colliderToggle::start() {

@@ -4,13 +4,8 @@
 #include "engine/Camera.h"
 #include "timeline/timeLineController.h"
 
-ENGINE_REGISTER(cutScene)
-
 void cutScene::describe(engine::ClassBuilder<cutScene>& c) {
-    c.field("cutSceneObject", &cutScene::cutSceneObject)
-        .field("showForSeconds", &cutScene::showForSeconds)
-        .field("playSoundEffect", &cutScene::playSoundEffect)
-        .field("loopSoundEffect", &cutScene::loopSoundEffect);
+    ENGINE_FIELDS(c, cutSceneObject, showForSeconds, playSoundEffect, loopSoundEffect);
 }
 
 void cutScene::start() {

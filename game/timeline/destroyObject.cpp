@@ -1,3 +1,1 @@
 #include "timeline/destroyObject.h"
-
-ENGINE_REGISTER(destroyObject)

@@ -6,8 +6,6 @@
 class destroyObject : public engine::Behaviour {
     ENGINE_BEHAVIOUR(destroyObject)
 public:
-    static void describe(engine::ClassBuilder<destroyObject>& c) {
-        c.message("destroy", &destroyObject::destroy);
-    }
+    static void describe(engine::ClassBuilder<destroyObject>& c) { ENGINE_MESSAGES(c, destroy); }
     void destroy() { gameObject().destroy(); }
 };

@@ -1,3 +1,1 @@
 #include "timeline/destroyParent.h"
-
-ENGINE_REGISTER(destroyParent)

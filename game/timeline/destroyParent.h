@@ -7,9 +7,7 @@
 class destroyParent : public engine::Behaviour {
     ENGINE_BEHAVIOUR(destroyParent)
 public:
-    static void describe(engine::ClassBuilder<destroyParent>& c) {
-        c.message("destroy", &destroyParent::destroy);
-    }
+    static void describe(engine::ClassBuilder<destroyParent>& c) { ENGINE_MESSAGES(c, destroy); }
     void destroy() {
         if (engine::Object* p = gameObject().parent()) p->destroy();
     }

@@ -4,8 +4,6 @@
 #include "flow/gameController.h"
 #include "timeline/objectVisibility.h"
 
-ENGINE_REGISTER(gObject)
-
 namespace {
 const char* pascalBool(bool b) { return b ? "True" : "False"; }
 
@@ -18,10 +16,7 @@ template <class C> void collect(engine::Object& o, std::vector<C*>& out) {
 } // namespace
 
 void gObject::describe(engine::ClassBuilder<gObject>& c) {
-    c.field("isVisible", &gObject::isVisible)
-        .field("targetArrowOffest", &gObject::targetArrowOffest)
-        .field("isCollidable", &gObject::isCollidable)
-        .field("allChildren", &gObject::allChildren);
+    ENGINE_FIELDS(c, isVisible, targetArrowOffest, isCollidable, allChildren);
 }
 
 void gObject::awake() {

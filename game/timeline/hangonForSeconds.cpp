@@ -3,8 +3,6 @@
 #include "hud/uiController.h"
 #include "timeline/timeLineController.h"
 
-ENGINE_REGISTER(hangonForSeconds)
-
 void hangonForSeconds::start() {
     invoke(&hangonForSeconds::endWait, waitFor);
     uiController::UIopen = true;

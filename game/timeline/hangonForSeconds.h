@@ -8,7 +8,7 @@ class hangonForSeconds : public engine::Behaviour {
 public:
     float waitFor = 0;
 
-    static void describe(engine::ClassBuilder<hangonForSeconds>& c) { c.field("waitFor", &hangonForSeconds::waitFor); }
+    static void describe(engine::ClassBuilder<hangonForSeconds>& c) { ENGINE_FIELDS(c, waitFor); }
     void start() override;
     void endWait();
 };

@@ -1,3 +1,1 @@
 #include "timeline/hideObject.h"
-
-ENGINE_REGISTER(hideObject)

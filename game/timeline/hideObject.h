@@ -6,6 +6,6 @@
 class hideObject : public engine::Behaviour {
     ENGINE_BEHAVIOUR(hideObject)
 public:
-    static void describe(engine::ClassBuilder<hideObject>& c) { c.message("hide", &hideObject::hide); }
+    static void describe(engine::ClassBuilder<hideObject>& c) { ENGINE_MESSAGES(c, hide); }
     void hide() { gameObject().setActive(false); }
 };

@@ -1,3 +1,1 @@
 #include "timeline/hideParent.h"
-
-ENGINE_REGISTER(hideParent)

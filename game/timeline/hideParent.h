@@ -6,7 +6,7 @@
 class hideParent : public engine::Behaviour {
     ENGINE_BEHAVIOUR(hideParent)
 public:
-    static void describe(engine::ClassBuilder<hideParent>& c) { c.message("hide", &hideParent::hide); }
+    static void describe(engine::ClassBuilder<hideParent>& c) { ENGINE_MESSAGES(c, hide); }
     void hide() {
         if (engine::Object* p = gameObject().parent()) p->setActive(false);
     }

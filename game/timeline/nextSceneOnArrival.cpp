@@ -5,10 +5,8 @@
 
 #include <glm/geometric.hpp>
 
-ENGINE_REGISTER(nextSceneOnArrival)
-
 void nextSceneOnArrival::describe(engine::ClassBuilder<nextSceneOnArrival>& c) {
-    c.message("activate", &nextSceneOnArrival::activate);
+    ENGINE_MESSAGES(c, activate);
 }
 
 void nextSceneOnArrival::activate() {

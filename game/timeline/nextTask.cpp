@@ -3,8 +3,6 @@
 #include "flow/gameController.h"
 #include "timeline/timeLineController.h"
 
-ENGINE_REGISTER(nextTask)
-
 void nextTask::awake() {
     const auto last = static_cast<std::int32_t>(timeLineController::taskList.size()) - 1;
     if (timeLineController::currentTask >= last) {

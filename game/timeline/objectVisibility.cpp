@@ -2,10 +2,8 @@
 
 #include "flow/gameController.h"
 
-ENGINE_REGISTER(objectVisibility)
-
 void objectVisibility::describe(engine::ClassBuilder<objectVisibility>& c) {
-    c.field("objectName", &objectVisibility::objectName).field("isVisible", &objectVisibility::isVisible);
+    ENGINE_FIELDS(c, objectName, isVisible);
 }
 
 void objectVisibility::visible(bool viz) {

@@ -1,7 +1,5 @@
 #include "timeline/positionObject.h"
 
-ENGINE_REGISTER(positionObject)
-
 void positionObject::start() {
     auto& w = gameObject().world();
     if (engine::Object* target = w.find(objectToPosition))

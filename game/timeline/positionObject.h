@@ -13,8 +13,7 @@ public:
     glm::vec3 newPosition{0, 0, 0};
 
     static void describe(engine::ClassBuilder<positionObject>& c) {
-        c.field("objectToPosition", &positionObject::objectToPosition)
-            .field("newPosition", &positionObject::newPosition);
+        ENGINE_FIELDS(c, objectToPosition, newPosition);
     }
     void start() override;
 };

@@ -3,10 +3,8 @@
 #include "engine/Camera.h"
 #include "flow/gameController.h"
 
-ENGINE_REGISTER(show3DGame)
-
 void show3DGame::describe(engine::ClassBuilder<show3DGame>& c) {
-    c.field("objectToShow", &show3DGame::objectToShow).field("useGameCamera", &show3DGame::useGameCamera);
+    ENGINE_FIELDS(c, objectToShow, useGameCamera);
 }
 
 void show3DGame::start() {

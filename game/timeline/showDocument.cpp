@@ -6,11 +6,7 @@
 #include "phone/appManager.h"
 #include "timeline/timeLineController.h"
 
-ENGINE_REGISTER(showDocument)
-
-void showDocument::describe(engine::ClassBuilder<showDocument>& c) {
-    c.field("documentImage", &showDocument::documentImage);
-}
+void showDocument::describe(engine::ClassBuilder<showDocument>& c) { ENGINE_FIELDS(c, documentImage); }
 
 void showDocument::awake() {
     documentController::documentImage = documentImage;

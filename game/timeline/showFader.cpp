@@ -2,13 +2,8 @@
 
 #include "hud/screenFader.h"
 
-ENGINE_REGISTER(showFader)
-
 void showFader::describe(engine::ClassBuilder<showFader>& c) {
-    c.field("fadeOutFromBlack", &showFader::fadeOutFromBlack)
-        .field("fadeIn", &showFader::fadeIn)
-        .field("fadeOut", &showFader::fadeOut)
-        .field("delay", &showFader::delay);
+    ENGINE_FIELDS(c, fadeOutFromBlack, fadeIn, fadeOut, delay);
 }
 
 void showFader::start() { invoke(&showFader::fade, delay); }

@@ -2,6 +2,4 @@
 
 #include "hud/uiController.h"
 
-ENGINE_REGISTER(showMenubar)
-
 void showMenubar::start() { uiController::menubarVisibility(showMenuBar); }

@@ -8,8 +8,6 @@ class showMenubar : public engine::Behaviour {
 public:
     bool showMenuBar = true;
 
-    static void describe(engine::ClassBuilder<showMenubar>& c) {
-        c.field("showMenuBar", &showMenubar::showMenuBar);
-    }
+    static void describe(engine::ClassBuilder<showMenubar>& c) { ENGINE_FIELDS(c, showMenuBar); }
     void start() override;
 };

@@ -4,11 +4,7 @@
 #include "phone/appManager.h"
 #include "timeline/timeLineController.h"
 
-ENGINE_REGISTER(showMessage)
-
-void showMessage::describe(engine::ClassBuilder<showMessage>& c) {
-    c.field("message", &showMessage::message);
-}
+void showMessage::describe(engine::ClassBuilder<showMessage>& c) { ENGINE_FIELDS(c, message); }
 
 void showMessage::start() { uiController::showMessage(message); }
 

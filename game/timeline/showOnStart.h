@@ -8,8 +8,6 @@ class showOnStart : public engine::Behaviour {
 public:
     engine::ObjectRef objectToShow;
 
-    static void describe(engine::ClassBuilder<showOnStart>& c) {
-        c.field("objectToShow", &showOnStart::objectToShow);
-    }
+    static void describe(engine::ClassBuilder<showOnStart>& c) { ENGINE_FIELDS(c, objectToShow); }
     void awake() override;
 };

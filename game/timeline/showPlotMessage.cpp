@@ -4,11 +4,7 @@
 #include "phone/appManager.h"
 #include "timeline/timeLineController.h"
 
-ENGINE_REGISTER(showPlotMessage)
-
-void showPlotMessage::describe(engine::ClassBuilder<showPlotMessage>& c) {
-    c.field("plotMessage", &showPlotMessage::plotMessage);
-}
+void showPlotMessage::describe(engine::ClassBuilder<showPlotMessage>& c) { ENGINE_FIELDS(c, plotMessage); }
 
 void showPlotMessage::start() { uiController::showPlot(plotMessage); }
 

@@ -4,16 +4,9 @@
 #include "player/VR_Controller.h"
 #include "timeline/timeLineController.h"
 
-ENGINE_REGISTER(showPrompt)
-
 void showPrompt::describe(engine::ClassBuilder<showPrompt>& c) {
-    c.field("promptMessage", &showPrompt::promptMessage)
-        .field("yesButtonText", &showPrompt::yesButtonText)
-        .field("noButtonText", &showPrompt::noButtonText)
-        .field("yesOption", &showPrompt::yesOption)
-        .field("noOption", &showPrompt::noOption)
-        .field("jumpToSceneYes", &showPrompt::jumpToSceneYes)
-        .field("jumpToSceneNo", &showPrompt::jumpToSceneNo);
+    ENGINE_FIELDS(c, promptMessage, yesButtonText, noButtonText, yesOption, noOption, jumpToSceneYes,
+                  jumpToSceneNo);
 }
 
 void showPrompt::start() {

@@ -46,13 +46,5 @@ private:
     void stopListening();
 };
 
-template <class A> struct showPromptActionNames {
-    static std::vector<std::pair<const char*, A>> names() {
-        return {{"NextScene", A::NextScene},
-                {"Nothing", A::Nothing},
-                {"ExitGame", A::ExitGame},
-                {"JumpTo", A::JumpTo}};
-    }
-};
-template <> struct engine::EnumNames<showPrompt::yesAction> : showPromptActionNames<showPrompt::yesAction> {};
-template <> struct engine::EnumNames<showPrompt::noAction> : showPromptActionNames<showPrompt::noAction> {};
+ENGINE_ENUM_NAMES(showPrompt::yesAction, NextScene, Nothing, ExitGame, JumpTo)
+ENGINE_ENUM_NAMES(showPrompt::noAction, NextScene, Nothing, ExitGame, JumpTo)

@@ -1,7 +1,5 @@
 #include "timeline/showQuestion.h"
 
-ENGINE_REGISTER(showQuestion)
-
 void showQuestion::start() {
     for (engine::Object* game : gameObject().world().findAllWithTag("2d game"))
         if (game->name() == gameToShow)

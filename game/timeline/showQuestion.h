@@ -10,8 +10,6 @@ class showQuestion : public engine::Behaviour {
 public:
     std::string gameToShow;
 
-    static void describe(engine::ClassBuilder<showQuestion>& c) {
-        c.field("gameToShow", &showQuestion::gameToShow);
-    }
+    static void describe(engine::ClassBuilder<showQuestion>& c) { ENGINE_FIELDS(c, gameToShow); }
     void start() override;
 };

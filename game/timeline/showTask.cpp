@@ -5,9 +5,7 @@
 #include "phone/appManager.h"
 #include "timeline/timeLineController.h"
 
-ENGINE_REGISTER(showTask)
-
-void showTask::describe(engine::ClassBuilder<showTask>& c) { c.field("task", &showTask::task); }
+void showTask::describe(engine::ClassBuilder<showTask>& c) { ENGINE_FIELDS(c, task); }
 
 void showTask::start() {
     timeLineController::currentTask = task - 1;

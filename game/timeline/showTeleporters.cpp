@@ -4,8 +4,6 @@
 #include "player/teleporter.h"
 #include "timeline/timeLineController.h"
 
-ENGINE_REGISTER(showTeleporters)
-
 namespace {
 // `point` carries the teleporter behaviour; its first child is the marker.
 void offer(engine::Object* point, bool visible) {
@@ -16,9 +14,7 @@ void offer(engine::Object* point, bool visible) {
 } // namespace
 
 void showTeleporters::describe(engine::ClassBuilder<showTeleporters>& c) {
-    c.field("teleportersVisibility", &showTeleporters::teleportersVisibility)
-        .field("telporter", &showTeleporters::telporter)
-        .field("triggerNextScene", &showTeleporters::triggerNextScene);
+    ENGINE_FIELDS(c, teleportersVisibility, telporter, triggerNextScene);
 }
 
 void showTeleporters::start() {

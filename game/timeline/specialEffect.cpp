@@ -2,6 +2,4 @@
 
 #include "hud/uiController.h"
 
-ENGINE_REGISTER(specialEffect)
-
 void specialEffect::start() { uiController::UIeffectFlash(); }

@@ -1,11 +1,7 @@
 #include "timeline/swapMaterial.h"
 
-ENGINE_REGISTER(swapMaterial)
-
 void swapMaterial::describe(engine::ClassBuilder<swapMaterial>& c) {
-    c.field("materialToswap", &swapMaterial::materialToswap)
-        .field("newTexture", &swapMaterial::newTexture)
-        .field("orig", &swapMaterial::orig);
+    ENGINE_FIELDS(c, materialToswap, newTexture, orig);
 }
 
 void swapMaterial::start() {

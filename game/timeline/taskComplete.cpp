@@ -6,12 +6,8 @@
 #include "phone/appManager.h"
 #include "timeline/timeLineController.h"
 
-ENGINE_REGISTER(taskComplete)
-
 void taskComplete::describe(engine::ClassBuilder<taskComplete>& c) {
-    c.field("taskHasAnAlert", &taskComplete::taskHasAnAlert)
-        .field("applicationAlertId", &taskComplete::applicationAlertId)
-        .field("moveNext", &taskComplete::moveNext);
+    ENGINE_FIELDS(c, taskHasAnAlert, applicationAlertId, moveNext);
 }
 
 void taskComplete::start() { startRoutine(complete()); }

@@ -8,20 +8,7 @@
 #include "results/dataControl.h"
 #include "timeline/objectVisibility.h"
 
-ENGINE_REGISTER(timeLineController)
-
 namespace {
-engine::StaticReset reset([] {
-    timeLineController::tLine.clear();
-    timeLineController::currentScene = 0;
-    timeLineController::taskList.clear();
-    timeLineController::currentTask = 0;
-    timeLineController::sceneDelay = 0;
-    timeLineController::tmTitle.clear();
-    timeLineController::tmSubTitle.clear();
-    timeLineController::tmUpdate.clear();
-});
-
 std::int32_t lineLength() { return static_cast<std::int32_t>(timeLineController::tLine.size()); }
 
 void raiseUpdate() {
@@ -30,13 +17,9 @@ void raiseUpdate() {
 } // namespace
 
 void timeLineController::describe(engine::ClassBuilder<timeLineController>& c) {
-    c.field("timeLineTitle", &timeLineController::timeLineTitle)
-        .field("timeLineSubTitle", &timeLineController::timeLineSubTitle)
-        .field("jumpTo", &timeLineController::jumpTo)
-        .field("startAt", &timeLineController::startAt)
-        .field("timeLine", &timeLineController::timeLine, {.uniqueNames = "step-template"})
-        .field("TaskList", &timeLineController::TaskList)
-        .field("timeDelayBetweenScenes", &timeLineController::timeDelayBetweenScenes);
+    ENGINE_FIELDS(c, timeLineTitle, timeLineSubTitle, jumpTo, startAt);
+    ENGINE_FIELD(c, timeLine, {.uniqueNames = "step-template"});
+    ENGINE_FIELDS(c, TaskList, timeDelayBetweenScenes);
 }
 
 void timeLineController::moveNext() {

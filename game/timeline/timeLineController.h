@@ -31,13 +31,21 @@ public:
 
     // Shared.
     static inline std::vector<engine::ObjectRef> tLine;
+    ENGINE_RESET(tLine);
     static inline std::int32_t currentScene = 0;
+    ENGINE_RESET(currentScene);
     static inline std::vector<std::string> taskList;
+    ENGINE_RESET(taskList);
     static inline std::int32_t currentTask = 0;
+    ENGINE_RESET(currentTask);
     static inline float sceneDelay = 0;
+    ENGINE_RESET(sceneDelay);
     static inline std::string tmTitle;
+    ENGINE_RESET(tmTitle);
     static inline std::string tmSubTitle;
+    ENGINE_RESET(tmSubTitle);
     static inline engine::Event<> tmUpdate;
+    ENGINE_RESET(tmUpdate);
 
     static void describe(engine::ClassBuilder<timeLineController>& c);
 
@@ -61,8 +69,4 @@ private:
     engine::Routine placePlayer();
 };
 
-template <> struct engine::EnumNames<timeLineController::testing> {
-    static std::vector<std::pair<const char*, timeLineController::testing>> names() {
-        return {{"useStartAtValue", timeLineController::useStartAtValue}, {"FromStart", timeLineController::FromStart}};
-    }
-};
+ENGINE_ENUM_NAMES(timeLineController::testing, useStartAtValue, FromStart)

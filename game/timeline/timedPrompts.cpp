@@ -1,12 +1,7 @@
 #include "timeline/timedPrompts.h"
 
-ENGINE_REGISTER(timedPrompts)
-
 void timedPrompts::describe(engine::ClassBuilder<timedPrompts>& c) {
-    c.field("speaker", &timedPrompts::speaker)
-        .field("initialDelay", &timedPrompts::initialDelay)
-        .field("delayTime", &timedPrompts::delayTime)
-        .field("prompts", &timedPrompts::prompts);
+    ENGINE_FIELDS(c, speaker, initialDelay, delayTime, prompts);
 }
 
 void timedPrompts::start() {

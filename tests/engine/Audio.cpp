@@ -1,6 +1,7 @@
 // Audio sources: playing state follows the frame clock and the clip's length.
-#include "common/Fixture.h"
 #include "engine/Audio.h"
+
+#include "common/Fixture.h"
 
 using namespace engine;
 using testing_support::EngineTest;
@@ -136,7 +137,7 @@ struct RecordingOutput : AudioOutput {
 TEST_F(AudioTest, AnInstalledOutputHearsWhatSourcesDo) {
     auto out = std::make_unique<RecordingOutput>();
     auto* rec = out.get();
-    world().services().audio = std::move(out);
+    world().services().install(std::move(out));
     auto& s = source();
     s.clip = clip(1, "music");
     s.play();

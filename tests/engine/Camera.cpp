@@ -1,6 +1,7 @@
 // Cameras: the main camera, projection into the viewport and rays through the screen.
-#include "common/Fixture.h"
 #include "engine/Camera.h"
+
+#include "common/Fixture.h"
 
 using namespace engine;
 using testing_support::EngineTest;
@@ -43,7 +44,7 @@ TEST_F(CameraTest, ViewportPointsSpanTheViewWithDepthAlongForward) {
     v = cam.worldToViewportPoint({-5 * 16.0f / 9.0f, 1, 5}); // left edge
     EXPECT_NEAR(v.x, 0, 1e-5f);
 
-    EXPECT_LT(cam.worldToViewportPoint({0, 1, -3}).z, 0); // behind
+    EXPECT_LT(cam.worldToViewportPoint({0, 1, -3}).z, 0);              // behind
     EXPECT_TRUE(std::isfinite(cam.worldToViewportPoint({2, 1, 0}).x)); // in the camera's plane
 
     // Turned to face +X, the camera sees +X straight ahead.
@@ -98,10 +99,10 @@ TEST_F(CameraTest, ScreenPointRayHitsTheColliderUnderIt) {
     target.transform().setPosition({3, 0, 10});
     target.addComponent<BoxCollider>();
     glm::vec3 s = cam.worldToScreenPoint({3, 0, 10});
-    auto hit = world().services().physics->raycast(cam.screenPointToRay({s.x, s.y}));
+    auto hit = world().service<engine::Physics>()->raycast(cam.screenPointToRay({s.x, s.y}));
     ASSERT_TRUE(hit);
     EXPECT_EQ(&hit->object(), &target);
-    EXPECT_FALSE(world().services().physics->raycast(cam.screenPointToRay({0, 0})));
+    EXPECT_FALSE(world().service<engine::Physics>()->raycast(cam.screenPointToRay({0, 0})));
 }
 
 } // namespace

@@ -31,8 +31,6 @@ public:
         realtime = gameObject().world().clock().frameCount();
     }
 };
-ENGINE_REGISTER(Stopwatch)
-
 using ClockTest = EngineTest;
 
 TEST_F(ClockTest, TimeIsTheStartOfTheFrameAndAdvancesByDeltaTime) {
@@ -69,7 +67,7 @@ TEST_F(ClockTest, SmoothDeltaTimeFollowsAChangeOfDeltaGradually) {
 TEST_F(ClockTest, TimeScaleScalesTimeAndScaledWaitsButNotRealtimeWaits) {
     struct Case {
         float scale;
-        long invokedAt;  // -1: never
+        long invokedAt; // -1: never
         long realtimeAt;
     };
     const Case cases[] = {{1.0f, 30, 30}, {0.5f, 60, 30}, {2.0f, 15, 30}, {0.0f, -1, 30}, {-1.0f, -1, 30}};

@@ -18,8 +18,6 @@ public:
     void onScore(int n) { calls.push_back(gameObject().name() + ".onScore " + std::to_string(n)); }
     void onOther(int n) { calls.push_back(gameObject().name() + ".onOther " + std::to_string(n)); }
 };
-ENGINE_REGISTER(Listener)
-
 // A subscriber that is not a behaviour.
 struct Tally {
     std::atomic<int> count{0};

@@ -25,12 +25,12 @@ public:
     int scratch = 0; // run-time state, not authored: a copy starts without it
 
     static void describe(ClassBuilder<Piece>& c) {
-        c.field("hp", &Piece::hp);
-        c.field("label", &Piece::label);
-        c.field("offset", &Piece::offset);
-        c.field("target", &Piece::target);
-        c.field("partner", &Piece::partner);
-        c.field("refs", &Piece::refs);
+        ENGINE_FIELDS(c, hp);
+        ENGINE_FIELDS(c, label);
+        ENGINE_FIELDS(c, offset);
+        ENGINE_FIELDS(c, target);
+        ENGINE_FIELDS(c, partner);
+        ENGINE_FIELDS(c, refs);
     }
     // Looks at the rest of the copy: it must be complete and remapped by now.
     void awake() override {
@@ -42,8 +42,6 @@ public:
     void onEnable() override { hooks.push_back(gameObject().name() + ":onEnable"); }
     void start() override { hooks.push_back(gameObject().name() + ":start"); }
 };
-ENGINE_REGISTER(Piece)
-
 class InstantiateTest : public EngineTest {
 protected:
     Object* outside = nullptr;
@@ -133,8 +131,9 @@ TEST_F(InstantiateTest, TheCopysHooksRunOnceItIsComplete) {
     step();
     hooks.clear();
     world().instantiate(*tpl);
-    EXPECT_EQ(hooks, (std::vector<std::string>{"Tpl:awake children=1 target=Tpl/Arm partner=Tpl/Arm", "Tpl:onEnable",
-                                               "Arm:awake children=1 target=Outside partner=Outside"}))
+    EXPECT_EQ(hooks,
+              (std::vector<std::string>{"Tpl:awake children=1 target=Tpl/Arm partner=Tpl/Arm", "Tpl:onEnable",
+                                        "Arm:awake children=1 target=Outside partner=Outside"}))
         << "parent first; the disabled behaviour wakes but is not enabled; the inactive child sleeps";
     hooks.clear();
     step(2);
@@ -160,13 +159,15 @@ TEST_F(InstantiateTest, ARootCopyTakesTheTemplatesWorldPoseAndAChildCopyItsLocal
     const glm::quat r = tpl->transform().rotation();
     EXPECT_NEAR(glm::distance(root.transform().position(), p), 0.0f, 1e-5f);
     EXPECT_NEAR(std::abs(glm::dot(root.transform().rotation(), r)), 1.0f, 1e-5f);
-    EXPECT_NEAR(glm::distance(root.child(0)->transform().position(), arm->transform().position()), 0.0f, 1e-5f);
+    EXPECT_NEAR(glm::distance(root.child(0)->transform().position(), arm->transform().position()), 0.0f,
+                1e-5f);
 
     Object& child = world().instantiate(*tpl, outside);
     EXPECT_EQ(child.parent(), outside);
     EXPECT_EQ(outside->children().back(), &child);
     EXPECT_EQ(child.transform().localPosition(), tpl->transform().localPosition());
-    EXPECT_NEAR(std::abs(glm::dot(child.transform().localRotation(), tpl->transform().localRotation())), 1.0f, 1e-5f);
+    EXPECT_NEAR(std::abs(glm::dot(child.transform().localRotation(), tpl->transform().localRotation())), 1.0f,
+                1e-5f);
     EXPECT_TRUE(child.activeInHierarchy());
 }
 

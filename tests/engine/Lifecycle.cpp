@@ -38,8 +38,6 @@ public:
         note("routine-endOfFrame");
     }
 };
-ENGINE_REGISTER(Recorder)
-
 class LifecycleTest : public EngineTest {
 protected:
     void SetUp() override {
@@ -75,7 +73,8 @@ TEST_F(LifecycleTest, ObjectCreatedDuringUpdateStartsBeforeItsFirstFrame) {
     step();
     take();
     step();
-    EXPECT_EQ(take(), (std::vector<std::string>{"B:start", "A:update", "B:update", "A:lateUpdate", "B:lateUpdate"}));
+    EXPECT_EQ(take(),
+              (std::vector<std::string>{"B:start", "A:update", "B:update", "A:lateUpdate", "B:lateUpdate"}));
 }
 
 TEST_F(LifecycleTest, CreationHooksOfANewObjectRunInsideTheCallThatMadeIt) {
@@ -87,8 +86,8 @@ TEST_F(LifecycleTest, CreationHooksOfANewObjectRunInsideTheCallThatMadeIt) {
     };
     take();
     step();
-    EXPECT_EQ(take(), (std::vector<std::string>{"A:start", "A:update", "B:awake", "B:onEnable", "after create",
-                                                "A:lateUpdate"}));
+    EXPECT_EQ(take(), (std::vector<std::string>{"A:start", "A:update", "B:awake", "B:onEnable",
+                                                "after create", "A:lateUpdate"}));
 }
 
 TEST_F(LifecycleTest, DeactivationAndReactivationRunEnableHooksButStartOnlyOnce) {
@@ -141,10 +140,10 @@ TEST_F(LifecycleTest, DestructionTakesEffectAtTheEndOfTheFrame) {
     };
     take();
     step();
-    EXPECT_EQ(take(), (std::vector<std::string>{"A:start", "V:start", "G:start", "A:update", "V still findable",
-                                                "V:update", "G:update", "A:lateUpdate", "V:lateUpdate",
-                                                "G:lateUpdate", "V:onDisable", "G:onDisable", "V:onDestroy",
-                                                "G:onDestroy"}));
+    EXPECT_EQ(take(), (std::vector<std::string>{"A:start", "V:start", "G:start", "A:update",
+                                                "V still findable", "V:update", "G:update", "A:lateUpdate",
+                                                "V:lateUpdate", "G:lateUpdate", "V:onDisable", "G:onDisable",
+                                                "V:onDestroy", "G:onDestroy"}));
     EXPECT_EQ(world().resolve(vid), nullptr);
     EXPECT_EQ(world().find("G"), nullptr);
     step();
@@ -183,7 +182,8 @@ TEST_F(LifecycleTest, AnAwakeFindsObjectsBuiltAfterItInTheSameConstruction) {
     }
     EXPECT_NE(foundByName, nullptr);
     EXPECT_EQ(foundByTag, foundByName);
-    EXPECT_EQ(take(), (std::vector<std::string>{"First:awake", "First:onEnable", "Later:awake", "Later:onEnable"}));
+    EXPECT_EQ(take(),
+              (std::vector<std::string>{"First:awake", "First:onEnable", "Later:awake", "Later:onEnable"}));
 }
 
 TEST_F(LifecycleTest, TimedCallsAndRoutinesStopWithTheirObject) {

@@ -23,33 +23,27 @@ public:
     void target(ObjectRef v) { heard.push_back("target " + (v ? v->name() : std::string("none"))); }
     void play(ClipRef v) { heard.push_back("play " + (v ? v->id : std::string("none"))); }
     static void describe(ClassBuilder<Receiver>& c) {
-        c.message("ping", &Receiver::ping);
-        c.message("flag", &Receiver::flag);
-        c.message("count", &Receiver::count);
-        c.message("amount", &Receiver::amount);
-        c.message("say", &Receiver::say);
-        c.message("move", &Receiver::move);
-        c.message("target", &Receiver::target);
-        c.message("play", &Receiver::play);
+        ENGINE_MESSAGES(c, ping);
+        ENGINE_MESSAGES(c, flag);
+        ENGINE_MESSAGES(c, count);
+        ENGINE_MESSAGES(c, amount);
+        ENGINE_MESSAGES(c, say);
+        ENGINE_MESSAGES(c, move);
+        ENGINE_MESSAGES(c, target);
+        ENGINE_MESSAGES(c, play);
     }
 };
-ENGINE_REGISTER(Receiver)
-
 // A second class that shares one message name with Receiver.
 class Echo : public Behaviour {
     ENGINE_BEHAVIOUR(Echo)
 public:
     void ping() { heard.push_back("echo ping"); }
-    static void describe(ClassBuilder<Echo>& c) { c.message("ping", &Echo::ping); }
+    static void describe(ClassBuilder<Echo>& c) { ENGINE_MESSAGES(c, ping); }
 };
-ENGINE_REGISTER(Echo)
-
 // Handles nothing.
 class Deaf : public Behaviour {
     ENGINE_BEHAVIOUR(Deaf)
 };
-ENGINE_REGISTER(Deaf)
-
 class MessageTest : public EngineTest {
 protected:
     void SetUp() override {
@@ -101,8 +95,9 @@ TEST_F(MessageTest, TypedArgumentsReachTheirHandlerOrAreSkippedWithALogLine) {
             EXPECT_TRUE(take().empty());
             ASSERT_EQ(log().lines().size(), lines + 1);
             const auto& handler = *Receiver::staticClassInfo().message(c.message);
-            EXPECT_EQ(log().lines().back().text, fmt::format("message \"{}\" to O (Receiver) expects {}, got {}",
-                                                             c.message, handler.argType, c.got));
+            EXPECT_EQ(log().lines().back().text,
+                      fmt::format("message \"{}\" to O (Receiver) expects {}, got {}", c.message,
+                                  handler.argType, c.got));
         }
     }
 }

@@ -1,6 +1,7 @@
 // Ray casts and trigger volumes.
-#include "common/Fixture.h"
 #include "engine/Physics.h"
+
+#include "common/Fixture.h"
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -11,7 +12,7 @@ namespace {
 
 class PhysicsTest : public EngineTest {
 protected:
-    Physics& physics() { return *world().services().physics; }
+    Physics& physics() { return *world().service<engine::Physics>(); }
     Object& at(const std::string& name, glm::vec3 pos) {
         Object& o = world().createObject(name);
         o.transform().setPosition(pos);
@@ -28,7 +29,7 @@ const Ray forwardFromOrigin{{0, 0, 0}, {0, 0, 1}};
 
 TEST_F(PhysicsTest, RayHitsEveryShapeNearestFirstAtItsSurface) {
     at("capsule", {0, 0, 20}).addComponent<CapsuleCollider>(); // radius 0.5, height 2, along y
-    at("box", {0, 0, 5}).addComponent<BoxCollider>();           // 1 x 1 x 1
+    at("box", {0, 0, 5}).addComponent<BoxCollider>();          // 1 x 1 x 1
     at("mesh", {0, 0, 15}).addComponent<MeshCollider>().size = {2, 2, 4};
     at("sphere", {0, 0, 10}).addComponent<SphereCollider>().radius = 1;
 
@@ -88,7 +89,8 @@ TEST_F(PhysicsTest, LayersAndTriggersCanBeLeftOut) {
     at("solid", {0, 0, 6}).addComponent<BoxCollider>();
 
     EXPECT_EQ(namesAlong(forwardFromOrigin), (std::vector<std::string>{"trigger", "solid"}));
-    auto solidOnly = physics().raycast(forwardFromOrigin, unlimited, defaultRaycastLayers, TriggerHits::Ignore);
+    auto solidOnly =
+        physics().raycast(forwardFromOrigin, unlimited, defaultRaycastLayers, TriggerHits::Ignore);
     ASSERT_TRUE(solidOnly);
     EXPECT_EQ(solidOnly->object().name(), "solid");
     auto everything = physics().raycastAll(forwardFromOrigin, unlimited, allLayers);
@@ -161,8 +163,6 @@ public:
     std::vector<std::string> entered;
     void onTriggerEnter(Object& other) override { entered.push_back(other.name()); }
 };
-ENGINE_REGISTER(EntryRecorder)
-
 TEST_F(PhysicsTest, TriggerReportsEachEntryOnceUntilTheColliderLeaves) {
     Object& zone = at("zone", {0, 0, 0});
     zone.addComponent<BoxCollider>().isTrigger = true;

@@ -3,7 +3,6 @@
 #include "common/Fixture.h"
 
 #include <fmt/format.h>
-
 #include <memory>
 
 using namespace engine;
@@ -77,8 +76,6 @@ public:
         note("done");
     }
 };
-ENGINE_REGISTER(Walker)
-
 class RoutineTest : public EngineTest {
 protected:
     void SetUp() override {
@@ -146,7 +143,10 @@ TEST_F(RoutineTest, StoppingEndsTheRoutineAtItsNextSuspensionAndFreesItsFrame) {
         {"stopRoutine from inside", &Walker::stopsItself, nullptr, {"after stop@1"}},
         {"deactivating its object from inside", &Walker::deactivatesItself, nullptr, {"after deactivate@1"}},
         {"destroying its object from inside", &Walker::destroysItself, nullptr, {"end of last frame@1"}},
-        {"stopRoutine from outside", &Walker::twoSteps, [](Walker& w) { w.stopRoutine(w.self); }, {"first@1"}},
+        {"stopRoutine from outside",
+         &Walker::twoSteps,
+         [](Walker& w) { w.stopRoutine(w.self); },
+         {"first@1"}},
         {"stopAllRoutines", &Walker::twoSteps, [](Walker& w) { w.stopAllRoutines(); }, {"first@1"}},
     };
     for (const auto& c : cases) {

@@ -23,8 +23,6 @@ public:
     }
     void later() { ++visits; }
 };
-ENGINE_REGISTER(Visitor)
-
 using RunTest = EngineTest;
 
 TEST_F(RunTest, ResetRunStartsAFreshRun) {

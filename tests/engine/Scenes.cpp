@@ -17,8 +17,6 @@ public:
     void awake() override { hooks.push_back(gameObject().name() + ":awake"); }
     void onDestroy() override { hooks.push_back(gameObject().name() + ":onDestroy"); }
 };
-ENGINE_REGISTER(Marker)
-
 class SceneTest : public EngineTest {
 protected:
     void SetUp() override {
@@ -54,8 +52,8 @@ TEST_F(SceneTest, LoadSceneReplacesEveryNonPersistentObjectAtTheEndOfTheFrame) {
     step();
     EXPECT_EQ(rootNames(), (std::vector<std::string>{"Keeper", "HallRoot"}));
     EXPECT_TRUE(exists("KeeperChild"));
-    EXPECT_EQ(hooks, (std::vector<std::string>{"LobbyRoot:onDestroy", "LobbyChild:onDestroy", "HallRoot:awake",
-                                               "HallChild:awake"}));
+    EXPECT_EQ(hooks, (std::vector<std::string>{"LobbyRoot:onDestroy", "LobbyChild:onDestroy",
+                                               "HallRoot:awake", "HallChild:awake"}));
     EXPECT_EQ(world().activeScene(), "Hall");
     EXPECT_FALSE(world().isSceneLoaded("Lobby"));
     EXPECT_TRUE(log().hasLine("Loaded scene Hall"));

@@ -30,8 +30,6 @@ public:
         if (auto s = std::exchange(schedule, nullptr)) s(*this);
     }
 };
-ENGINE_REGISTER(Timer)
-
 std::vector<long> framesFrom(long first, long last) {
     std::vector<long> out;
     for (long f = first; f <= last; ++f) out.push_back(f);
@@ -54,7 +52,7 @@ TEST_F(TimedCallTest, CallsRunOnTheFrameTheirDelayEnds) {
         {0.5f, 0.0f, {30}},
         {1.0f, 0.0f, {60}},
         {0.1f, 0.25f, {6, 21, 36, 51}},
-        {0.0f, 0.5f, {1, 30, 60}}, // repeats keep to the timeline they were scheduled on
+        {0.0f, 0.5f, {1, 30, 60}},               // repeats keep to the timeline they were scheduled on
         {0.0f, 1.0f / 60.0f, framesFrom(1, 60)}, // a rate of one frame runs every frame
     };
     for (const auto& c : cases) {
@@ -159,8 +157,7 @@ TEST_F(TimedCallTest, CallsKeptWhileInactiveGoOnlyWithTheirObject) {
     const Case cases[] = {
         {"scheduled on an inactive object", true, [](Object&, Object&) {}, true},
         {"own object deactivated", false, [](Object&, Object& c) { c.setActive(false); }, true},
-        {"parent deactivated and reactivated",
-         false,
+        {"parent deactivated and reactivated", false,
          [](Object& p, Object&) {
              p.setActive(false);
              p.setActive(true);

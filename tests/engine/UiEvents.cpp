@@ -1,6 +1,5 @@
 // The UI event system: hits under the pointer, pointer events, selection and the controls.
 #include "common/Fixture.h"
-
 #include "engine/Animator.h"
 #include "engine/Camera.h"
 #include "engine/ui/Ui.h"
@@ -26,8 +25,6 @@ public:
 private:
     void note(const char* what) { received.push_back(gameObject().name() + ":" + what); }
 };
-ENGINE_REGISTER(pointerProbe)
-
 class dragProbe : public Behaviour {
     ENGINE_BEHAVIOUR(dragProbe)
 public:
@@ -35,26 +32,19 @@ public:
     void onDrag(PointerEvent& e) override { received.push_back(fmt::format("drag {}", e.delta.x)); }
     void onEndDrag(PointerEvent&) override { received.push_back("end"); }
 };
-ENGINE_REGISTER(dragProbe)
-
 // Receives authored message calls.
 class callReceiver : public Behaviour {
     ENGINE_BEHAVIOUR(callReceiver)
 public:
     std::vector<std::string> calls;
     static void describe(ClassBuilder<callReceiver>& c) {
-        c.message("clicked", &callReceiver::clicked)
-            .message("numbered", &callReceiver::numbered)
-            .message("changed", &callReceiver::changed)
-            .message("ended", &callReceiver::ended);
+        ENGINE_MESSAGES(c, clicked, numbered, changed, ended);
     }
     void clicked() { calls.push_back("clicked"); }
     void numbered(int n) { calls.push_back("numbered " + std::to_string(n)); }
     void changed(bool on) { calls.push_back(on ? "on" : "off"); }
     void ended(std::string text) { calls.push_back("ended " + text); }
 };
-ENGINE_REGISTER(callReceiver)
-
 class UiEventsTest : public EngineTest {
 protected:
     void SetUp() override {
@@ -73,7 +63,9 @@ protected:
         o.addComponent<Image>();
         return o;
     }
-    Object& image(const std::string& name, glm::vec2 at, glm::vec2 size) { return image(*canvasObject, name, at, size); }
+    Object& image(const std::string& name, glm::vec2 at, glm::vec2 size) {
+        return image(*canvasObject, name, at, size);
+    }
     // Screen point of an anchored position on the canvas.
     static glm::vec2 screen(glm::vec2 anchored) { return anchored + glm::vec2(400, 300); }
     void pointAt(glm::vec2 anchored) {
@@ -260,7 +252,8 @@ TEST_F(UiEventsTest, DraggingStartsPastTheThresholdAndCancelsTheClick) {
     pointAt({20, 0}); // no movement, no drag event
     pointAt({30, 0});
     release();
-    EXPECT_EQ(received, (Names{"Button:enter", "Button:down", "begin", "Button:up", "drag 15", "drag 10", "end"}));
+    EXPECT_EQ(received,
+              (Names{"Button:enter", "Button:down", "begin", "Button:up", "drag 15", "drag 10", "end"}));
 }
 
 TEST_F(UiEventsTest, TogglesFlipOnClickAndTellTheirListeners) {

@@ -179,14 +179,10 @@ Said said;
 class recordingTalk : public Behaviour {
     ENGINE_BEHAVIOUR(recordingTalk)
 public:
-    static void describe(ClassBuilder<recordingTalk>& c) {
-        c.message("speak", &recordingTalk::speak).message("stopAudio", &recordingTalk::stopAudio);
-    }
+    static void describe(ClassBuilder<recordingTalk>& c) { ENGINE_MESSAGES(c, speak, stopAudio); }
     void speak(ClipRef clip) { said.lines.emplace_back(engine::clock().time(), clip ? clip->id : "(none)"); }
     void stopAudio() { ++said.stops; }
 };
-ENGINE_REGISTER(recordingTalk)
-
 class TimedPrompts : public StepTest {
 protected:
     void level(int initialDelay, int delayTime, std::vector<std::string> clips) {

@@ -1,9 +1,9 @@
 // The audio manager: its sources, effects, playSound, the track switch with its fades, and the
 // pressable sound objects.
-#include "common/Fixture.h"
-
 #include "characters/audioManager.h"
+
 #include "characters/audioPress.h"
+#include "common/Fixture.h"
 #include "engine/Physics.h"
 #include "flow/gameController.h"
 #include "phone/appManager.h"
@@ -33,7 +33,7 @@ protected:
     audioManager& manager() {
         auto out = std::make_unique<RecordingOutput>();
         output = out.get();
-        world().services().audio = std::move(out);
+        world().services().install(std::move(out));
         World::Construction scope(world());
         auto& m = world().createObject("AudioManager").addComponent<audioManager>();
         m.menuMusic = clip("menu", 60);
@@ -164,11 +164,9 @@ class pressCounter : public Behaviour {
     ENGINE_BEHAVIOUR(pressCounter)
 public:
     int presses = 0;
-    static void describe(ClassBuilder<pressCounter>& c) { c.message("pressed", &pressCounter::pressed); }
+    static void describe(ClassBuilder<pressCounter>& c) { ENGINE_MESSAGES(c, pressed); }
     void pressed() { ++presses; }
 };
-ENGINE_REGISTER(pressCounter)
-
 class AudioPressTest : public AudioManagerTest {
 protected:
     void SetUp() override {

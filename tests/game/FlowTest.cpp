@@ -1,7 +1,7 @@
 // The scene chain: the connectivity verdict, "startup", the menu and the ways out of the level.
-#include "common/Fixture.h"
-
 #include "characters/audioManager.h"
+#include "common/Fixture.h"
+#include "engine/Reachability.h"
 #include "flow/endGame.h"
 #include "flow/exitToMenu.h"
 #include "flow/init.h"
@@ -9,12 +9,10 @@
 #include "results/dataControl.h"
 
 #include <httplib.h>
-
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <unistd.h>
-
 #include <thread>
+#include <unistd.h>
 
 using namespace engine;
 using testing_support::EngineTest;
@@ -25,7 +23,8 @@ namespace {
 class StatusServer {
 public:
     explicit StatusServer(int status) {
-        m_server.Get(".*", [status](const httplib::Request&, httplib::Response& res) { res.status = status; });
+        m_server.Get(".*",
+                     [status](const httplib::Request&, httplib::Response& res) { res.status = status; });
         m_port = m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
         while (!m_server.is_running()) std::this_thread::yield();
@@ -68,7 +67,9 @@ TEST(ReachabilityProbe, OnlyA204CountsAsConnected) {
     struct Case {
         int status;
         NetStatus expected;
-    } cases[] = {{204, NetStatus::Connected}, {200, NetStatus::Restricted}, {302, NetStatus::Restricted},
+    } cases[] = {{204, NetStatus::Connected},
+                 {200, NetStatus::Restricted},
+                 {302, NetStatus::Restricted},
                  {503, NetStatus::Restricted}};
     for (auto& c : cases) {
         StatusServer server(c.status);
@@ -101,7 +102,7 @@ protected:
     }
     // Frames until the HTTP checker has answered and its verdict has been delivered.
     void awaitVerdict() {
-        world().services().reachability->waitForResult();
+        world().service<engine::Reachability>()->waitForResult();
         step();
     }
 };
@@ -110,7 +111,7 @@ TEST_F(FlowTest, InitConfiguresTheCheckerAndStartsOneCheck) {
     chain();
     auto manual = std::make_unique<ManualReachability>();
     ManualReachability& checker = *manual;
-    world().services().reachability = std::move(manual);
+    world().services().install(std::move(manual));
     world().loadSceneNow("first");
     EXPECT_EQ(checker.checkInterval(), 10.0f);
     EXPECT_EQ(checker.timeout(), 11.0f);
@@ -131,7 +132,7 @@ TEST_F(FlowTest, VerdictsOfARealServerSetStateAndOfflineMode) {
         engine::resetRun();
         StatusServer server(c.status);
         chain();
-        world().services().reachability = std::make_unique<HttpReachability>(server.url());
+        world().services().install(std::make_unique<HttpReachability>(server.url()));
         world().loadSceneNow("first");
         awaitVerdict();
         ASSERT_NE(initBehaviour(), nullptr);
@@ -145,7 +146,7 @@ TEST_F(FlowTest, VerdictsOfARealServerSetStateAndOfflineMode) {
 
 TEST_F(FlowTest, UnreachableServerMeansOffline) {
     chain();
-    world().services().reachability = std::make_unique<HttpReachability>("http://127.0.0.1:1/generate_204");
+    world().services().install(std::make_unique<HttpReachability>("http://127.0.0.1:1/generate_204"));
     world().loadSceneNow("first");
     awaitVerdict();
     EXPECT_EQ(initBehaviour()->state, "OFFLINE");
@@ -156,7 +157,7 @@ TEST_F(FlowTest, SecondVerdictBeforeTheLoadEndsStartsASecondLoad) {
     chain();
     auto manual = std::make_unique<ManualReachability>();
     ManualReachability& checker = *manual;
-    world().services().reachability = std::move(manual);
+    world().services().install(std::move(manual));
     world().loadSceneNow("first");
     step();
     checker.deliver(NetStatus::Connected);

@@ -27,7 +27,9 @@ namespace ui = engine::ui;
 // The interface sounds played, as "prompt", "slide", ...
 struct HeardSounds : engine::AudioOutput {
     std::vector<std::string> heard;
-    void played(const engine::AudioSource&, const engine::AudioClip& c, bool) override { heard.push_back(c.id); }
+    void played(const engine::AudioSource&, const engine::AudioClip& c, bool) override {
+        heard.push_back(c.id);
+    }
     std::size_t count(const std::string& id) const {
         return static_cast<std::size_t>(std::count(heard.begin(), heard.end(), id));
     }
@@ -121,7 +123,7 @@ inline Hud build(World& w, const std::vector<std::string>& topics = {"start", "D
     if (!audioManager::instance && w.findAllNamed("AudioManager").empty()) {
         auto out = std::make_unique<HeardSounds>();
         h.sounds = out.get();
-        w.services().audio = std::move(out);
+        w.services().install(std::move(out));
         auto& sounds = w.createObject("AudioManager").addComponent<audioManager>();
         auto clip = [](const char* id) {
             auto c = std::make_shared<engine::AudioClip>();

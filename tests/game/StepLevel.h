@@ -137,7 +137,7 @@ protected:
         EngineTest::SetUp();
         auto out = std::make_unique<TimedSounds>();
         sounds = out.get();
-        world().services().audio = std::move(out);
+        world().services().install(std::move(out));
         World::Construction scope(world());
         auto& manager = world().createObject("AudioManager").addComponent<audioManager>();
         manager.popSound = clip("pop", 0.3f);

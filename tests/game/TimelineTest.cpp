@@ -1,7 +1,6 @@
 // The timeline controller: moves, jumps, generated speech steps and the level-start replay.
-#include "common/Fixture.h"
-
 #include "characters/speechScript.h"
+#include "common/Fixture.h"
 #include "flow/gameController.h"
 #include "player/VR_movePlayer.h"
 #include "results/dataControl.h"
@@ -26,8 +25,6 @@ public:
     void start() override { ++counts[gameObject().name()].start; }
     void onDestroy() override { ++counts[gameObject().name()].destroy; }
 };
-ENGINE_REGISTER(countingStep)
-
 class TimelineTest : public EngineTest {
 protected:
     void SetUp() override {
@@ -58,7 +55,8 @@ protected:
     std::vector<std::string> live() {
         std::vector<std::string> out;
         for (auto& t : timeLineController::tLine)
-            if (!t) continue;
+            if (!t)
+                continue;
             else
                 for (Object* o : world().findAllNamed(t->name()))
                     if (o->activeInHierarchy() && !o->isDestroying()) out.push_back(o->name());
@@ -194,7 +192,8 @@ protected:
                 auto& v = t.addComponent<objectVisibility>();
                 v.objectName = "Door";
                 v.isVisible = i % 2 == 1;
-                if (i == 1 || i == 4 || i == 7) t.addComponent<VR_movePlayer>().newPosition = "Spot " + std::to_string(i);
+                if (i == 1 || i == 4 || i == 7)
+                    t.addComponent<VR_movePlayer>().newPosition = "Spot " + std::to_string(i);
             },
             5, jumpTo);
     }
@@ -221,7 +220,8 @@ TEST_F(StartTest, LoggedInLearnerAndFromStartBeginAtStepZero) {
     struct Case {
         int connectionState;
         timeLineController::testing jumpTo;
-    } cases[] = {{1, timeLineController::useStartAtValue}, {0, timeLineController::FromStart},
+    } cases[] = {{1, timeLineController::useStartAtValue},
+                 {0, timeLineController::FromStart},
                  {2, timeLineController::FromStart}};
     for (auto& c : cases) {
         engine::resetRun();

@@ -23,20 +23,13 @@ public:
     std::vector<ObjectRef> list;
 
     static inline std::vector<std::string> seen;
-    static void describe(ClassBuilder<watcher>& c) {
-        c.field("target", &watcher::target)
-            .field("wait", &watcher::wait)
-            .field("material", &watcher::material)
-            .field("list", &watcher::list);
-    }
+    static void describe(ClassBuilder<watcher>& c) { ENGINE_FIELDS(c, target, wait, material, list); }
     void awake() override {
         seen.push_back(gameObject().path() + " -> " + (target ? target->path() : "none") + " / " +
                        (wait ? std::to_string(wait->waitFor) : "none") + " / children " +
                        std::to_string(gameObject().childCount()));
     }
 };
-ENGINE_REGISTER(watcher)
-
 class LevelBuild : public EngineTest {
 protected:
     void SetUp() override {

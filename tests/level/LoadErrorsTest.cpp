@@ -14,10 +14,8 @@ class refersToWait : public Behaviour {
     ENGINE_BEHAVIOUR(refersToWait)
 public:
     Ref<hangonForSeconds> wait;
-    static void describe(ClassBuilder<refersToWait>& c) { c.field("wait", &refersToWait::wait); }
+    static void describe(ClassBuilder<refersToWait>& c) { ENGINE_FIELDS(c, wait); }
 };
-ENGINE_REGISTER(refersToWait)
-
 std::vector<std::string> texts(const ContentErrors& errors) {
     std::vector<std::string> out;
     for (auto& e : errors) out.push_back(e.text());

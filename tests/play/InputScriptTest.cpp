@@ -190,7 +190,8 @@ TEST_F(ScriptPlay, PointerOnAnObjectAimsTheMainCamerasRayAtIt) {
     step();
     auto& in = world().input();
     EXPECT_EQ(in.pointerTarget(), door.id());
-    auto hit = world().services().physics->raycast(Camera::main()->screenPointToRay(in.pointerPosition()));
+    auto hit =
+        world().service<engine::Physics>()->raycast(Camera::main()->screenPointToRay(in.pointerPosition()));
     ASSERT_TRUE(hit);
     EXPECT_EQ(&hit->object(), &door);
 }
