@@ -52,7 +52,9 @@ void main() {
     vec3 n = normalize(vNormal);
     vec3 toEye = uOrthographic == 1 ? -uCameraForward : uCameraPos - vWorld;
     if (dot(n, toEye) < 0.0) n = -n; // both sides of a surface are lit alike
-    float diffuse = max(dot(n, -uLightDir), 0.0);
+    // Wrapped diffuse: surfaces turned away from the light still get some of it, as rooms
+    // lit by their walls do.
+    float diffuse = clamp(dot(n, -uLightDir) * 0.65 + 0.35, 0.0, 1.0);
     fragColor = vec4(base.rgb * (uAmbient + uLightColor * diffuse), base.w);
 }
 )";
