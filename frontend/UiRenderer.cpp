@@ -215,7 +215,7 @@ void UiRenderer::drawSubtitles(const std::vector<std::string>& lines, float uiSc
     m_pass.viewProj = glm::ortho(0.0f, w, 0.0f, h, -1.0f, 1.0f);
     m_program.set("uViewProj", m_pass.viewProj);
     const int size =
-        std::clamp(static_cast<int>(std::lround(22 * uiScale * std::min(1.0f, h / 720.0f) + 0.5f)), 10, 96);
+        std::clamp(static_cast<int>(std::lround(24 * uiScale * std::min(1.0f, h / 720.0f))), 14, 96);
     Face& face = m_fonts.face("", size);
     const float maxWidth = w * 0.8f;
     float bottom = h * 0.06f;
