@@ -75,6 +75,14 @@ tl::expected<std::unique_ptr<Window>, std::string> Window::open(const WindowOpti
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         return tl::unexpected(std::string("no display to open a window on (") + SDL_GetError() + ")");
+    // SDL falls back to drivers that show nothing; those count only when asked for by name.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return tl::unexpected(
+            std::string("no display to open a window on (DISPLAY and WAYLAND_DISPLAY are unset)"));
+    }
     std::unique_ptr<Window> w(new Window());
     w->m_options = options;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -119,7 +127,8 @@ Window::~Window() {
     if (m_window) SDL_DestroyWindow(m_window);
     if (TTF_WasInit()) TTF_Quit();
     IMG_Quit();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    // SDL's video stays initialised for the rest of the program: shutting it down unloads the
+    // OpenGL driver, which keeps allocations of its own that would then count as leaked.
 }
 
 void Window::attach(engine::World& world) {

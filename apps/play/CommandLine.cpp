@@ -124,6 +124,10 @@ int commandLine(int argc, const char* const* argv, std::ostream& out, std::ostre
     }
 
     std::vector<Screenshot> shots;
+    if (screenshots.size() % 2 != 0) {
+        fmt::print(err, "play: --screenshot takes a time and a file: --screenshot T FILE\n");
+        return exitUsage;
+    }
     for (std::size_t i = 0; i + 1 < screenshots.size(); i += 2) {
         double t = -1;
         try {
