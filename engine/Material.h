@@ -52,6 +52,7 @@ public:
     void setFloat(std::string_view name, float value);
     bool hasFloat(std::string_view name) const { return m_floats.find(name) != m_floats.end(); }
     glm::vec4 getColor(std::string_view name) const;
+    bool hasColor(std::string_view name) const { return m_colors.find(name) != m_colors.end(); }
     void setColor(std::string_view name, const glm::vec4& value);
     TextureRef getTexture(std::string_view name) const;
     void setTexture(std::string_view name, TextureRef texture);

@@ -276,12 +276,16 @@ std::string Mesh::checkFile(Mesh& mesh, const std::filesystem::path& file,
 
 // --- Shape ----------------------------------------------------------------------------------
 
-void Shape::describe(ClassBuilder<Shape>& c) { ENGINE_FIELDS(c, primitive, mesh, material, color, center, size, drawOnTop); }
+void Shape::describe(ClassBuilder<Shape>& c) {
+    ENGINE_FIELDS(c, primitive, mesh, material, color, center, size, drawOnTop);
+}
 
 glm::mat4 Shape::localToWorld() const {
     return glm::scale(glm::translate(transform().localToWorldMatrix(), center), size);
 }
 
-glm::vec4 Shape::shownColor() const { return (material ? material->color() : glm::vec4(1)) * color; }
+glm::vec4 Shape::shownColor() const {
+    return (material && material->hasColor(Material::colorName) ? material->color() : glm::vec4(1)) * color;
+}
 
 } // namespace engine

@@ -17,11 +17,11 @@
 // | Quad      | 1 × 1 in XY, facing -Z (towards a camera that looks along +Z)    |
 //
 // With a `mesh` the primitive is not used: the mesh's triangles are drawn in its own units.
-// A shape is drawn while it is enabled and its object active (World::enabled<Shape>()); its world matrix is the
-// object's, then `center`, then `size`. The colour is the material's "_Color" (white without
-// a material) times `color`, and its texture the material's "_MainTex"; a colour with alpha
-// below 1 is drawn see-through. `drawOnTop` shapes are drawn after the rest of the world, over
-// it (markers such as the target arrow).
+// A shape is drawn while it is enabled and its object active (World::enabled<Shape>()); its world matrix is
+// the object's, then `center`, then `size`. The colour is the material's "_Color" (white without a material
+// or a colour) times `color`, and its texture the material's "_MainTex"; a colour with alpha below 1 is drawn
+// see-through. `drawOnTop` shapes are drawn after the rest of the world, over it (markers such as the target
+// arrow).
 //
 // Authored form: {Shape: {primitive: Capsule, size: [0.6, 0.9, 0.6], material: skin}} or
 // {Shape: {mesh: arrow, color: [1, 0.5, 0, 1]}}.
@@ -79,11 +79,11 @@ public:
 
     // The shape's own space to the world.
     glm::mat4 localToWorld() const;
-    // The colour drawn: the material's "_Color" (white without one) times `color`.
+    // The colour drawn: the material's "_Color" (white without a material or when it sets none)
+    // times `color`.
     glm::vec4 shownColor() const;
 };
 
 ENGINE_ENUM_NAMES(Primitive, Cube, Sphere, Capsule, Cylinder, Plane, Quad)
 
 } // namespace engine
-
