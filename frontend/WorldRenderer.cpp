@@ -15,6 +15,8 @@
 namespace frontend {
 
 namespace {
+// Lighting is worked out per vertex (exact on the flat faces that make up most of a room, and
+// cheap for the software renderer, which pays for every pixel's shader).
 const char* litVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -22,40 +24,38 @@ layout(location = 2) in vec2 aUv;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMatrix;
-out vec3 vNormal;
-out vec3 vWorld;
-out vec2 vUv;
-void main() {
-    vec4 world = uModel * vec4(aPos, 1.0);
-    vWorld = world.xyz;
-    vNormal = uNormalMatrix * aNormal;
-    vUv = aUv;
-    gl_Position = uViewProj * world;
-}
-)";
-
-const char* litFragment = R"(#version 330 core
-in vec3 vNormal;
-in vec3 vWorld;
-in vec2 vUv;
-uniform vec4 uColor;
-uniform sampler2D uTexture;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform vec3 uCameraPos;
 uniform vec3 uCameraForward;
 uniform int uOrthographic;
-out vec4 fragColor;
+out vec3 vLight;
+out vec2 vUv;
 void main() {
-    vec4 base = uColor * texture(uTexture, vUv);
-    vec3 n = normalize(vNormal);
-    vec3 toEye = uOrthographic == 1 ? -uCameraForward : uCameraPos - vWorld;
+    vec4 world = uModel * vec4(aPos, 1.0);
+    vec3 n = normalize(uNormalMatrix * aNormal);
+    vec3 toEye = uOrthographic == 1 ? -uCameraForward : uCameraPos - world.xyz;
     if (dot(n, toEye) < 0.0) n = -n; // both sides of a surface are lit alike
     // Wrapped diffuse: surfaces turned away from the light still get some of it, as rooms
     // lit by their walls do.
     float diffuse = clamp(dot(n, -uLightDir) * 0.65 + 0.35, 0.0, 1.0);
-    fragColor = vec4(base.rgb * (uAmbient + uLightColor * diffuse), base.w);
+    vLight = uAmbient + uLightColor * diffuse;
+    vUv = aUv;
+    gl_Position = uViewProj * world;
+}
+)";
+
+const char* litFragment = R"(#version 330 core
+in vec3 vLight;
+in vec2 vUv;
+uniform vec4 uColor;
+uniform int uTextured;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() {
+    vec4 base = uTextured == 1 ? uColor * texture(uTexture, vUv) : uColor;
+    fragColor = vec4(base.rgb * vLight, base.a);
 }
 )";
 
@@ -155,6 +155,7 @@ void WorldRenderer::drawSky(engine::World& world, const engine::Camera&, const g
     m_sky.set("uHorizon", colour("_HorizonColor", glm::vec3(0.8f, 0.85f, 0.9f)));
     m_sky.set("uGround", colour("_GroundColor", glm::vec3(0.35f, 0.33f, 0.3f)));
     glDepthMask(GL_FALSE);
+    glDepthFunc(GL_LEQUAL);
     glBindVertexArray(m_emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glDepthMask(GL_TRUE);
@@ -166,7 +167,8 @@ void WorldRenderer::drawShape(const engine::Shape& shape) {
     m_lit.set("uNormalMatrix", glm::transpose(glm::inverse(glm::mat3(model))));
     m_lit.set("uColor", shape.shownColor());
     engine::TextureRef texture = shape.material ? shape.material->mainTexture() : nullptr;
-    glBindTexture(GL_TEXTURE_2D, m_textures.get(texture ? texture->file : ""));
+    m_lit.set("uTextured", texture ? 1 : 0);
+    if (texture) glBindTexture(GL_TEXTURE_2D, m_textures.get(texture->file));
     m_meshes.of(shape).draw();
 }
 
@@ -194,9 +196,8 @@ engine::Camera* WorldRenderer::draw(engine::World& world, int width, int height,
     if (cameras.empty()) return nullptr;
     engine::Camera& camera = *cameras.back();
     const glm::mat4 viewProj = camera.projectionMatrix() * camera.worldToCameraMatrix();
-    if (world.skyMaterial) drawSky(world, camera, viewProj);
 
-    // Opaque shapes front to back would help little here; see-through ones go last, far first.
+    // See-through shapes go last, far first.
     std::vector<const engine::Shape*> opaque, seeThrough, onTop;
     for (const engine::Shape* s : world.enabled<engine::Shape>()) {
         if (s->drawOnTop)
@@ -212,6 +213,9 @@ engine::Camera* WorldRenderer::draw(engine::World& world, int width, int height,
     };
     std::stable_sort(seeThrough.begin(), seeThrough.end(),
                      [&](auto* a, auto* b) { return distance(a) > distance(b); });
+    // Near first, so that the depth test spares the pixels of what stands behind.
+    std::stable_sort(opaque.begin(), opaque.end(),
+                     [&](auto* a, auto* b) { return distance(a) < distance(b); });
 
     const engine::Light* light = engine::Light::current();
     m_lit.use();
@@ -232,20 +236,27 @@ engine::Camera* WorldRenderer::draw(engine::World& world, int width, int height,
         const engine::Outline* outline;
     };
     std::vector<Outlined> outlined;
-    glEnable(GL_STENCIL_TEST);
+    for (auto* list : {&opaque, &seeThrough})
+        for (const engine::Shape* s : *list)
+            if (const engine::Outline* o = outlineOf(*s); o && o->visibility() > 0)
+                outlined.push_back({s, o});
+    // The stencil test costs every pixel something: only on while an outline is to be drawn.
+    if (!outlined.empty()) glEnable(GL_STENCIL_TEST);
     glStencilOp(GL_KEEP, GL_REPLACE, GL_REPLACE);
     auto drawMarked = [&](const engine::Shape* s) {
-        const engine::Outline* o = outlineOf(*s);
-        if (o && o->visibility() > 0) {
-            outlined.push_back({s, o});
-            glStencilFunc(GL_ALWAYS, 1, 0xFF);
-        } else {
-            glStencilFunc(GL_ALWAYS, 0, 0x00);
-        }
-        glStencilMask(o && o->visibility() > 0 ? 0xFF : 0x00);
+        const bool marked =
+            std::any_of(outlined.begin(), outlined.end(), [s](auto& o) { return o.shape == s; });
+        glStencilFunc(GL_ALWAYS, marked ? 1 : 0, 0xFF);
+        glStencilMask(marked ? 0xFF : 0x00);
         drawShape(*s);
     };
     for (auto* s : opaque) drawMarked(s);
+    // The sky after the opaque shapes, at the far plane: only pixels they left are shaded.
+    if (world.skyMaterial) {
+        glStencilMask(0x00);
+        drawSky(world, camera, viewProj);
+        m_lit.use();
+    }
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
@@ -298,7 +309,7 @@ engine::Camera* WorldRenderer::draw(engine::World& world, int width, int height,
         m_lit.set("uModel", laser->controller);
         m_lit.set("uNormalMatrix", glm::transpose(glm::inverse(glm::mat3(laser->controller))));
         m_lit.set("uColor", glm::vec4(0.15f, 0.16f, 0.2f, 1));
-        glBindTexture(GL_TEXTURE_2D, m_textures.white());
+        m_lit.set("uTextured", 0);
         m_meshes.primitive(engine::Primitive::Cube).draw();
     }
     glDisable(GL_BLEND);
