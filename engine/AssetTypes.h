@@ -56,6 +56,10 @@ namespace detail {
 // the asset in the message when it is missing ("a clip").
 bool readLength(const FieldSource& s, float& out, const char* what, FieldErrors& e);
 
+// Reads the required member "file" of an asset whose type is useless without one; `what`
+// names the asset and its files in the message ("a mesh ... (glTF 2.0, .gltf or .glb)").
+bool readRequiredFile(const FieldSource& s, std::string& out, const char* what, FieldErrors& e);
+
 // Reads the member `key` of a map into `out` when present; false after reporting a bad value.
 template <class M> bool readMember(const FieldSource& s, std::string_view key, M& out, FieldErrors& e) {
     auto m = s.member(key);

@@ -27,6 +27,13 @@ bool detail::readLength(const FieldSource& s, float& out, const char* what, Fiel
     return true;
 }
 
+bool detail::readRequiredFile(const FieldSource& s, std::string& out, const char* what, FieldErrors& e) {
+    if (!readMember(s, "file", out, e)) return false;
+    if (!out.empty()) return true;
+    e.add(s, std::string(what) + " needs its file");
+    return false;
+}
+
 std::shared_ptr<AudioClip> AudioClip::read(const FieldSource& s, FieldErrors& e) {
     auto clip = std::make_shared<AudioClip>();
     bool ok = detail::readLength(s, clip->length, "a clip", e);

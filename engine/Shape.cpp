@@ -219,12 +219,7 @@ std::string addNode(Mesh& out, const tinygltf::Model& model, int nodeIndex, cons
 
 std::shared_ptr<Mesh> Mesh::read(const FieldSource& s, FieldErrors& e) {
     auto mesh = std::make_shared<Mesh>();
-    if (!detail::readMember(s, "file", mesh->file, e)) return nullptr;
-    if (mesh->file.empty()) {
-        e.add(s, "a mesh needs its file (glTF 2.0, .gltf or .glb)");
-        return nullptr;
-    }
-    return mesh;
+    return detail::readRequiredFile(s, mesh->file, "a mesh (glTF 2.0, .gltf or .glb)", e) ? mesh : nullptr;
 }
 
 std::string Mesh::checkFile(Mesh& mesh, const std::filesystem::path& file,

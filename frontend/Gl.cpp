@@ -89,15 +89,9 @@ TriangleBuffer::TriangleBuffer(const std::vector<Vertex>& vertices,
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_ebo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
                  indices.data(), GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<void*>(offsetof(Vertex, position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<void*>(offsetof(Vertex, normal)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<void*>(offsetof(Vertex, uv)));
+    floatAttribute(0, 3, sizeof(Vertex), offsetof(Vertex, position));
+    floatAttribute(1, 3, sizeof(Vertex), offsetof(Vertex, normal));
+    floatAttribute(2, 2, sizeof(Vertex), offsetof(Vertex, uv));
     glBindVertexArray(0);
     m_count = static_cast<GLsizei>(indices.size());
 }
@@ -119,6 +113,12 @@ TriangleBuffer& TriangleBuffer::operator=(TriangleBuffer&& other) noexcept {
 void TriangleBuffer::draw() const {
     glBindVertexArray(m_vao);
     glDrawElements(GL_TRIANGLES, m_count, GL_UNSIGNED_INT, nullptr);
+}
+
+void floatAttribute(GLuint index, int components, std::size_t stride, std::size_t offset) {
+    glEnableVertexAttribArray(index);
+    glVertexAttribPointer(index, components, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride),
+                          reinterpret_cast<void*>(offset));
 }
 
 GLuint makeTexture(int width, int height, const void* rgba, bool smooth) {

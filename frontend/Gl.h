@@ -66,6 +66,10 @@ private:
     GLsizei m_count = 0;
 };
 
+// Float attribute `index` of the bound vertex array: `components` floats at `offset` in each
+// vertex of `stride` bytes of the bound array buffer.
+void floatAttribute(GLuint index, int components, std::size_t stride, std::size_t offset);
+
 // A texture from RGBA pixels, rows top first.
 GLuint makeTexture(int width, int height, const void* rgba, bool smooth = true);
 

@@ -42,15 +42,9 @@ UiRenderer::UiRenderer(Textures& textures, Fonts& fonts)
     glGenBuffers(1, &m_vbo);
     glBindVertexArray(m_vao);
     glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<void*>(offsetof(Vertex, position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<void*>(offsetof(Vertex, uv)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<void*>(offsetof(Vertex, color)));
+    gl::floatAttribute(0, 3, sizeof(Vertex), offsetof(Vertex, position));
+    gl::floatAttribute(1, 2, sizeof(Vertex), offsetof(Vertex, uv));
+    gl::floatAttribute(2, 4, sizeof(Vertex), offsetof(Vertex, color));
     glBindVertexArray(0);
 }
 

@@ -17,12 +17,7 @@ void Text::describe(ClassBuilder<Text>& c) {
 
 std::shared_ptr<Font> Font::read(const FieldSource& s, FieldErrors& e) {
     auto font = std::make_shared<Font>();
-    if (!detail::readMember(s, "file", font->file, e)) return nullptr;
-    if (font->file.empty()) {
-        e.add(s, "a font needs its file");
-        return nullptr;
-    }
-    return font;
+    return detail::readRequiredFile(s, font->file, "a font", e) ? font : nullptr;
 }
 
 std::string Font::checkFile(Font&, const std::filesystem::path& file, const std::filesystem::path&) {

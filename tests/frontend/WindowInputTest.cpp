@@ -2,6 +2,7 @@
 // them, reach the game through frontend::Window::pumpEvents: a mouse click answers the
 // pointer's prompt, and text events type into an input field (accented letters whole). The
 // UI layer's elements drawn in one frame look as stored.
+#include "Driver.h"
 #include "Images.h"
 #include "InputScript.h"
 #include "Runner.h"
@@ -35,21 +36,7 @@ std::unique_ptr<frontend::Window> openWindow(int width, int height, const std::f
     return w ? std::move(*w) : nullptr;
 }
 
-// Drives the window around the runner's frames; `act` runs before each frame's events are
-// read and returns false to end the run.
-class Driver : public play::FrameHooks {
-public:
-    Driver(frontend::Window& window, std::function<bool(engine::World&)> act)
-        : m_window(window), m_act(std::move(act)) {}
-    void start(engine::World& world) override { m_window.attach(world); }
-    bool beforeFrame(engine::World& world) override { return m_act(world) && m_window.pumpEvents(world); }
-    float delta(float fixed) override { return fixed; }
-    void afterFrame(engine::World& world, float delta) override { m_window.present(world, delta); }
-
-private:
-    frontend::Window& m_window;
-    std::function<bool(engine::World&)> m_act;
-};
+using frontend_test::Driver;
 
 // The window point (origin top left, y down) over the middle of a UI element.
 glm::ivec2 windowPointOver(engine::Object& element, const frontend::Window& window) {

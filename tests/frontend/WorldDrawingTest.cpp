@@ -1,6 +1,7 @@
 // The world as the window draws it, through an orthographic camera (as the map's is): each
 // primitive, a glTF mesh, a textured material, a see-through shape, an outlined object, a
 // shape drawn on top, the scene's light, and a camera canvas over it all.
+#include "Driver.h"
 #include "Images.h"
 #include "Runner.h"
 #include "common/ScratchFolder.h"
@@ -91,14 +92,7 @@ TEST(WorldDrawing, ShapesMaterialsLightOutlineAndAnOrthographicCameraLookAsStore
     auto window = frontend::Window::open(o, level->folder());
     ASSERT_TRUE(window) << window.error();
 
-    struct Hooks : play::FrameHooks {
-        frontend::Window& w;
-        explicit Hooks(frontend::Window& window) : w(window) {}
-        void start(engine::World& world) override { w.attach(world); }
-        bool beforeFrame(engine::World& world) override { return w.pumpEvents(world); }
-        float delta(float fixed) override { return fixed; }
-        void afterFrame(engine::World& world, float delta) override { w.present(world, delta); }
-    } hooks(**window);
+    frontend_test::Driver hooks(**window);
     play::RunOptions options;
     options.seconds = 0.1;
     options.hooks = &hooks;
