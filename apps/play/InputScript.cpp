@@ -3,6 +3,8 @@
 #include "engine/Camera.h"
 #include "engine/Physics.h"
 #include "engine/World.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Selectable.h"
 
 #include <fmt/format.h>
 
@@ -70,7 +72,7 @@ constexpr std::array keyNames{"escape", "enter", "space", "tab", "backspace", "d
                               "alt",    "f1",    "f2",    "f3",  "f4",        "f5",       "f6",    "f7",
                               "f8",     "f9",    "f10",   "f11", "f12"};
 
-const char* actionList = "press, release, click, pointer, key, type, button or quit";
+const char* actionList = "press, release, click, pointer, key, type, button, choose or quit";
 
 } // namespace
 
@@ -197,6 +199,9 @@ tl::expected<InputScript, std::vector<ScriptError>> InputScript::parse(std::stri
             } else if (verb.text == "button") {
                 step.action = Action::Button;
                 ok = argument("the button's object name");
+            } else if (verb.text == "choose") {
+                step.action = Action::Choose;
+                ok = argument("the label of the button to click");
             } else {
                 fail("unknown command \"" + verb.text + "\" (expected at, after, when, " + actionList + ")");
                 ok = false;
@@ -261,6 +266,20 @@ void InputScript::aim(engine::Object& target, const std::string& where, engine::
     input.setPointerTarget(target.id());
 }
 
+// The first active, enabled button (in hierarchy order) whose first text shows exactly `label`;
+// an interactable one before one that is not.
+engine::Object* InputScript::labelled(const std::string& label, engine::World& world) {
+    engine::Object* fallback = nullptr;
+    for (engine::ui::Button* b : world.findObjectsOfType<engine::ui::Button>()) {
+        if (!b->isActiveAndEnabled()) continue;
+        auto* text = b->gameObject().getComponentInChildren<engine::ui::Text>();
+        if (!text || text->text != label) continue;
+        if (b->interactable()) return &b->gameObject();
+        if (!fallback) fallback = &b->gameObject();
+    }
+    return fallback;
+}
+
 void InputScript::perform(const Step& step, engine::World& world) {
     auto& input = world.input();
     auto& log = world.log();
@@ -297,6 +316,12 @@ void InputScript::perform(const Step& step, engine::World& world) {
         break;
     case Action::Button:
         if (engine::Object* o = object("click as a button")) input.clickUi(o->id());
+        break;
+    case Action::Choose:
+        if (engine::Object* o = labelled(step.argument, world))
+            input.clickUi(o->id());
+        else
+            log.warningf("input script {}: no active button showing \"{}\" to choose", where, step.argument);
         break;
     case Action::Quit:
         world.quit();

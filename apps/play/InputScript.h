@@ -33,14 +33,14 @@ struct ScriptError {
 class InputScript {
 public:
     enum class When { Now, At, After, Log, Object };
-    enum class Action { None, Press, Release, Click, PointAt, PointTo, Key, Type, Button, Quit };
+    enum class Action { None, Press, Release, Click, PointAt, PointTo, Key, Type, Button, Choose, Quit };
     struct Step {
         int line = 0;
         When when = When::Now;
         double seconds = 0; // At: absolute time; After: delay after the previous step
         std::string text;   // Log: text a log line contains; Object: object name
         Action action = Action::None;
-        std::string argument; // object name, key name or text
+        std::string argument; // object name, key name, text or a button's label
         glm::vec2 point{0, 0};
     };
 
@@ -65,6 +65,7 @@ private:
     bool due(const Step& step, engine::World& world);
     void perform(const Step& step, engine::World& world);
     void aim(engine::Object& target, const std::string& where, engine::World& world);
+    static engine::Object* labelled(const std::string& label, engine::World& world);
 
     std::string m_file;
     std::vector<Step> m_steps;

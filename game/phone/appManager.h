@@ -35,6 +35,11 @@ public:
     ENGINE_RESET(phoneOnscreen);
     static inline bool appOpen = false; // an application panel is showing
     ENGINE_RESET(appOpen);
+    static inline bool openingApp = false; // an application-opening transition is running
+    ENGINE_RESET(openingApp);
+    // The home button does not return to the home screen (set by steps and questions).
+    static inline bool lockHomeButton = false;
+    ENGINE_RESET(lockHomeButton);
     // The map icon is greyed out (stand-in state until the home screen exists).
     static inline bool mapDisabled = false;
     ENGINE_RESET(mapDisabled);
@@ -48,8 +53,17 @@ public:
     // Brings the phone's home screen out (true) or slides it away (false) and clears
     // uiController.UIopen; ignored entirely while the map view is open.
     static void phoneActive(bool opt);
+    // Opens application `app` (0 calculator, 2 chat, ...): it becomes the current one; for ids
+    // from 2 up, UIopen and appOpen are set at once; the player stops; then, on the shell, the
+    // home screen slides away after wipeSpeed if the phone is out, and after another wipeSpeed
+    // the panel of the application current by then is activated and shown (appOpen set).
+    // The map (1) only becomes the current application until the map view exists (logged).
+    static void openApp(std::int32_t app);
     // Hides the current application's panel; the home screen is not brought back.
     static void closeApp();
     // Sets the badge of home icon `icon` to "0" and hides it.
     static void clearAlert(std::int32_t icon);
+
+private:
+    engine::Routine slideOut();
 };

@@ -1,5 +1,7 @@
 #include "player/playerController.h"
 
+#include "engine/Physics.h"
+
 void playerController::awake() {
     if (!instance) instance = this;
     player = &gameObject();
@@ -14,4 +16,9 @@ void playerController::movePlayer(const glm::vec3& pos) {
 
 void playerController::stopPlayer() {
     if (engine::Object* p = player.get()) destination = p->transform().position();
+}
+
+void playerController::isPlayerCollision(bool opt) {
+    engine::Object* p = player.get();
+    if (auto* capsule = p ? p->getComponent<engine::CapsuleCollider>() : nullptr) capsule->setEnabled(opt);
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The player controller on the player object: publishes the player and moves it. Partial: for
 // now it takes the instance slot, publishes `player`, and places the player at once with
-// movePlayer (recording `destination`); the navigation agent, walking to map destinations,
-// the published position and collisions join it with the player subsystem.
+// movePlayer (recording `destination`) and switches the player's capsule collider
+// (isPlayerCollision); the navigation agent, walking to map destinations and the published
+// position join it with the player subsystem.
 #include "engine/Engine.h"
 
 #include <glm/vec3.hpp>
@@ -25,4 +26,7 @@ public:
     static void movePlayer(const glm::vec3& pos);
     // Records the player's current position in `destination`.
     static void stopPlayer();
+    // Enables (true) or disables the capsule collider on the player object; nothing when there
+    // is no player or it has no capsule collider.
+    static void isPlayerCollision(bool opt);
 };

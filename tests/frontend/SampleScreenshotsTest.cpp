@@ -24,7 +24,8 @@ struct Shot {
 // panel has faded in.
 const Shot shots[] = {
     {"welcome-subtitle", "3.75", "the office after the fade from black, with Roy's first line as a subtitle"},
-    {"outline", "9.45", "the pointer on Roy: his outline, and the hint box"},
+    {"outline", "9.45", "Roy highlighted with his outline while the pointer rests on him, and the hint box"},
+    {"target-arrow", "16.3", "the target arrow pointing back to the coat rack behind the learner, and the task box"},
     {"message-box", "18.55", "the message box with its text"},
     {"document-viewer", "26", "the delivery note in the document viewer"},
     {"pointer-prompt", "28.4", "the pointer's yes/no prompt in front of the camera"},

@@ -4,6 +4,8 @@
 #include "common/Fixture.h"
 #include "engine/Camera.h"
 #include "engine/Physics.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Selectable.h"
 
 using namespace engine;
 using play::InputScript;
@@ -40,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadLine{"UnknownCommand", "jump",
                 "test.input:3: unknown command \"jump\" (expected at, after, when, press, release, click, "
-                "pointer, key, type, button or quit)"},
+                "pointer, key, type, button, choose or quit)"},
         BadLine{"AtWithoutTime", "at soon press",
                 "test.input:3: at needs a time in seconds (a number, 0 or more)"},
         BadLine{"NegativeDelay", "after -1 press",
@@ -168,6 +170,33 @@ TEST_F(ScriptPlay, PointerAndButtonsAddressActiveObjectsByName) {
     EXPECT_TRUE(log().contains("test.input:4: no active object \"Gone\" to click as a button"));
     EXPECT_TRUE(world().quitRequested());
     EXPECT_FALSE(script.finished()); // "key a" comes after quit
+}
+
+// Replies made from one template share their name; choose finds the one that shows the text.
+TEST_F(ScriptPlay, ChooseClicksTheActiveButtonShowingTheLabel) {
+    auto reply = [&](const std::string& label, bool interactable = true, bool active = true) -> Object& {
+        Object& b = world().createObject("Reply");
+        b.addComponent<ui::Button>().setInteractable(interactable);
+        world().createObject("Text", &b).addComponent<ui::Text>().text = label;
+        b.setActive(active);
+        return b;
+    };
+    reply("Mop", true, false);
+    Object& usedMop = reply("Mop", false);
+    Object& bucket = reply("Bucket");
+    Object& mop = reply("Mop");
+    auto script = parse("choose \"Mop\"\nchoose \"Bucket\"\nchoose \"Broom\"\nchoose \"Bucket\"\n");
+    script.beforeFrame(world());
+    step();
+    // An interactable reply first; a used one only when no other shows the text.
+    EXPECT_EQ(world().input().uiClicks(), (std::vector<ObjectId>{mop.id(), bucket.id(), bucket.id()}));
+    EXPECT_TRUE(log().contains("test.input:3: no active button showing \"Broom\" to choose"));
+    mop.setActive(false);
+    auto again = parse("choose \"Mop\"\n");
+    again.beforeFrame(world());
+    step();
+    EXPECT_EQ(world().input().uiClicks(), std::vector<ObjectId>{usedMop.id()});
+    EXPECT_FALSE(InputScript::parse("choose Mop\n", "x.input"));
 }
 
 TEST_F(ScriptPlay, PointerOnAnObjectSetsTheTarget) {

@@ -1,6 +1,8 @@
 // The sample level's scripted scene played by the runner with its shipped input script: every
-// step shown, every spoken line (speaker and clip) and what the HUD shows, in order and on
-// time; and the scene uses every step kind of the timeline, speech and character subsystems.
+// step shown, every spoken line (speaker and clip), what the HUD shows, every sound, camera
+// switch, highlight and animation change, in order and on time; the questions' choices,
+// verdicts, chat posts and recorded answer; and the scene uses every step kind of the timeline,
+// speech, character and question subsystems.
 #include "CommandLine.h"
 #include "common/Fixture.h"
 #include "common/ScratchFolder.h"
@@ -80,55 +82,145 @@ TEST(SamplePlaythrough, ShowsEveryStepAndLineInOrder) {
         "scene: startup",
         "scene: menu",
         "scene: Area1",
+        "view: camera: Main Camera (perspective)",
         "step: Welcome",
+        "sound: muted",
+        "animation: Roy: wave",
         "speech: Roy: roy-welcome",
+        "animation: Roy: talking on",
+        "sound: effect: slide",
+        "sound: unmuted",
+        "animation: Roy: talking off",
+        "animation: Roy: idle on",
         "step: Greet Roy",
         "hud: hint: Press on Roy to say hello",
+        "highlight: on: Roy",
         "speech: Roy: roy-over-here",
+        "animation: Roy: idle off",
+        "animation: Roy: nod on",
+        "animation: Roy: nod off",
         "hud: hint hidden",
+        "sound: effect: pop",
+        "animation: Roy: idle on",
         "step: Say hello",
+        "highlight: off: Roy",
         "speech: Player: player-hello",
         "step: Roy explains",
+        "animation: Roy: point",
         "speech: Roy: roy-task",
+        "animation: Roy: talking on",
+        "animation: Roy: idle off",
+        "animation: Roy: talking off",
+        "animation: Roy: idle on",
         "step: First task",
         "hud: task: Walk to the desk",
+        "highlight: on: Coat rack",
+        "highlight: arrow on: Coat rack",
         "hud: task hidden",
         "step: Walk to the desk",
+        "highlight: arrow off",
+        "highlight: off: Coat rack",
         "step: At the desk",
         "hud: task: Walk to the desk",
         "hud: task flashes: Walk to the desk",
+        "sound: effect: task-done",
         "step: Next task",
         "hud: message: Now check the door.",
         "hud: message hidden",
         "step: Close the door",
         "step: Open the door",
+        "animation: Door: open",
         "step: Whiteboard",
+        "sound: effect: pop",
         "step: The story",
         "hud: plot: A parcel has arrived for the office.",
         "hud: plot hidden",
         "step: Delivery note",
         "hud: document: delivery-note",
+        "sound: effect: slide",
+        "sound: effect: pop",
         "hud: document hidden",
+        "sound: effect: slide",
         "step: Ask to sign",
         "hud: pointer prompt: Sign for the parcel? [Sign] [Later]",
         "hud: pointer prompt answered: no",
+        "sound: effect: select",
         "step: Sign now",
         "hud: pointer prompt: Sign now? [Sign] [Skip]",
         "hud: pointer prompt answered: yes",
+        "sound: effect: select",
         "step: Signed", // the jump passes "Not signed" by
         "hud: flash",
         "step: Window view",
         "view: cutscene: Window cam",
+        "sound: Window cam: street-noise",
+        "view: camera: Window cam (perspective)",
+        "sound: Window cam: stop",
         "step: Play the sorting game",
+        "view: camera: Game camera (perspective)",
+        // The question on the HUD, failed to its chances.
+        "step: Wet floor",
+        "hud: caption: The floor by the door is wet. What do we need?",
+        "hud: hint: Two things keep people safe here",
+        "answer: options: A stapler, A wet floor sign, An umbrella, A mop",
+        "hud: hint hidden", // the release of the click that ended the sorting game
+        "answer: chose A stapler: wrong (1 of 3)",
+        "hud: hint again: Two things keep people safe here",
+        "sound: effect: wrong-answer",
+        "answer: chose An umbrella: wrong (2 of 3)",
+        "hud: hint again: Two things keep people safe here",
+        "sound: effect: wrong-answer",
+        "answer: chose A stapler: wrong (3 of 3)",
+        "answer: failed",
+        "sound: effect: wrong-answer",
+        "hud: message: A wet floor sign, A mop,  was the right answer.",
+        "answer: options hidden",
+        "answer: waiting for a click",
+        "hud: question hidden",
+        "hud: caption hidden",
+        "hud: message hidden",
+        // The question in the chat: a wrong reply, then the right one.
+        "step: Ask Roy",
+        "answer: question: Where do the mops live?",
+        "answer: options: In the kitchen, In the cleaning cupboard, Under Roy's desk",
+        "answer: chose Under Roy's desk: wrong (1 of 3)",
+        "sound: effect: wrong-answer",
+        "answer: chose In the cleaning cupboard: right",
+        "sound: effect: right-answer",
+        "hud: question hidden",
+        "hud: caption hidden",
+        "sound: effect: pop",
+        "answer: options hidden",
+        "chat: Roy Baker: Where do the mops live?",
+        "chat: you: In the cleaning cupboard",
+        // The question in the world: Roy explains the broom.
+        "step: Pick the tool",
+        "answer: options: Bucket, Mop, Broom",
+        "answer: chose Broom: wrong",
+        "sound: effect: wrong-answer",
+        "speech: Roy: roy-not-broom",
+        "animation: Roy: idle off",
+        "animation: Roy: idle on",
+        "answer: chose Mop: right",
+        "sound: effect: right-answer",
+        "answer: options hidden",
         "step: Teleports",
+        "sound: effect: pop",
         "step: Tidy up",
+        "sound: effect: roy-laugh",
         "step: Goodbye",
         "speech: Roy: roy-bye",
+        "animation: Roy: talking on", // "talking" follows every other line of Roy's
+        "animation: Roy: idle off",
+        "animation: Roy: talking off",
+        "animation: Roy: idle on",
         "step: Finish",
         "step: Leave",
         "hud: pointer prompt: Leave the office? [Leave] [Stay]",
         "hud: pointer prompt answered: yes",
+        "sound: effect: select",
         "scene: startup",
+        "view: camera: none",
     };
     EXPECT_EQ(p.texts(), expected);
 }
@@ -155,8 +247,23 @@ TEST(SamplePlaythrough, StepsEndOnTime) {
         {"hud: document hidden", "step: Ask to sign", 1},
         {"hud: pointer prompt answered: no", "step: Sign now", 0.5}, // "Later" did nothing; a press did
         {"step: Window view", "step: Play the sorting game", 2},
+        // A failure: the message 1 s after it, the click awaited 1 s later, the move 1.5 s after the click.
+        {"answer: failed", "hud: message: A wet floor sign, A mop,  was the right answer.", 1},
+        {"hud: message: A wet floor sign, A mop,  was the right answer.", "answer: waiting for a click", 1},
+        {"answer: waiting for a click", "step: Ask Roy", 0.5 + 1.5}, // clicked 0.5 s later
+        // The chat posts 1 s after the last right reply; the step moves once the question has gone.
+        {"answer: chose In the cleaning cupboard: right", "chat: Roy Baker: Where do the mops live?", 1},
+        {"chat: you: In the cleaning cupboard", "step: Pick the tool", 0.25},
+        {"answer: chose Mop: right", "step: Teleports", 0.5},
         {"step: Teleports", "step: Tidy up", 0.5 + 0.8},
         {"step: Tidy up", "step: Goodbye", 3},
+        // The first second of the level is silent; a cut scene's camera is seen at once; the
+        // door's trigger fires 0.2 s into its step; the pop of a press comes 0.2 s after it.
+        {"sound: muted", "sound: unmuted", 1},
+        {"step: Window view", "view: camera: Window cam (perspective)", frame},
+        {"view: camera: Window cam (perspective)", "sound: Window cam: stop", 2},
+        {"step: Open the door", "animation: Door: open", 0.2},
+        {"animation: Roy: nod on", "sound: effect: pop", 0.2},
     };
     for (auto& c : cases) {
         double from = p.at(c.from), to = p.at(c.to);
@@ -171,6 +278,9 @@ TEST(SamplePlaythrough, WorldChangesAreLogged) {
     for (const char* line : {"Player placed at Desk spot", "Added Desk to visibility list as True",
                              "***Disable collision on Desk", "info    nothing\n",
                              "Playing cutscene Window cam", "gameController.endGame"})
+        EXPECT_NE(log.find(line), std::string::npos) << line;
+    // The world question's presses, broom then mop, as recorded.
+    for (const char* line : {"> Saved question 1\n", "question 1: [3, 2, 0] wrong"})
         EXPECT_NE(log.find(line), std::string::npos) << line;
     EXPECT_EQ(log.find("No more tasks in lest"), std::string::npos) << "the second task is there";
 }
@@ -202,7 +312,10 @@ TEST(SamplePlaythrough, TheSceneUsesEveryStepKind) {
           "hideParent", "destroyObject", "destroyParent",
           // speech and characters
           "speechScript", "speechController", "NPCtalk", "animationTrigger", "animationPress",
-          "playAnimation", "animationSound", "pointAtCamera", "Animation"})
+          "playAnimation", "animationSound", "pointAtCamera", "Animation",
+          // questions
+          "answerManager", "answerList", "multiChoice", "chatMultiChoice", "questionController",
+          "answerButton", "VR_multichoice", "gameData", "chatMessage"})
         EXPECT_TRUE(used.count(kind)) << kind;
 }
 
