@@ -236,6 +236,9 @@ int commandLine(int argc, const char* const* argv, std::ostream& out, std::ostre
     options.seconds = seconds;
     options.delta = delta;
     options.reachabilityUrl = settings->reachabilityUrl;
+    options.results = settings->results;
+    options.saveFolder = settings->saveFolder;
+    options.pendingFolder = settings->pendingFolder;
     options.script = input ? &*input : nullptr;
     options.stop = stop;
     options.hooks = window.get();

@@ -4,7 +4,10 @@
 // front end (FrameHooks) the front end feeds input before each frame, may choose each frame's
 // delta and draws after it. An input script, when given, acts before each frame (after the
 // front end's input).
+#include "engine/Cloud.h"
+
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -37,7 +40,12 @@ struct RunOptions {
     double seconds = 0;         // simulated seconds; <= 0 runs until the program quits
     float delta = 1.0f / 60.0f; // seconds per frame
     std::string reachabilityUrl;
+    engine::CloudSettings results;                   // the results server, its access key and time-outs
+    std::filesystem::path saveFolder, pendingFolder; // empty: the user's XDG folders
     InputScript* script = nullptr;
+    // Called once the level is installed, before its first scene loads (tests add scenes and
+    // services here).
+    std::function<void(engine::World&)> prepare;
     std::function<void(const engine::LogLine&)> onLog;               // every engine log line
     std::function<void(const engine::TranscriptLine&)> onTranscript; // what the learner sees and hears
     const std::atomic<bool>* stop = nullptr;                         // set from a signal handler
