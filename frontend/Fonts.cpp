@@ -131,12 +131,13 @@ int Face::kerning(char32_t left, char32_t right) const {
     return TTF_GetFontKerningSizeGlyphs32(m_font, static_cast<Uint32>(left), static_cast<Uint32>(right));
 }
 
-Fonts::Fonts(std::string defaultFile) : m_default(std::move(defaultFile)) {}
+Fonts::Fonts(std::string defaultFile, std::filesystem::path levelFolder)
+    : m_default(std::move(defaultFile)), m_folder(std::move(levelFolder)) {}
 Fonts::~Fonts() = default;
 
 Face& Fonts::face(const std::string& file, int pixelSize) {
     pixelSize = std::clamp(pixelSize, 4, 256);
-    std::string chosen = file.empty() || m_broken.count(file) ? m_default : file;
+    std::string chosen = file.empty() || m_broken.count(file) ? m_default : (m_folder / file).string();
     auto key = std::make_pair(chosen, pixelSize);
     auto it = m_faces.find(key);
     if (it != m_faces.end()) return *it->second;
@@ -146,7 +147,7 @@ Face& Fonts::face(const std::string& file, int pixelSize) {
             throw std::runtime_error("cannot open the font " + chosen + ": " + TTF_GetError());
         engine::log().error("cannot open the font " + chosen + ": " + TTF_GetError() +
                             "; using the default font");
-        m_broken[chosen] = true;
+        m_broken[file] = true;
         return face(m_default, pixelSize);
     }
     TTF_SetFontHinting(font, TTF_HINTING_LIGHT);

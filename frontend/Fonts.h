@@ -10,6 +10,7 @@
 // overflows rather than being cut. Kerning applies between letters.
 #include <epoxy/gl.h>
 #include <glm/vec2.hpp>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -76,14 +77,16 @@ struct TextLayout {
 
 class Fonts {
 public:
-    // `defaultFile` is the font of texts that name none.
-    explicit Fonts(std::string defaultFile);
+    // `defaultFile` is the font of texts that name none; the fonts a level names are files
+    // relative to `levelFolder`.
+    Fonts(std::string defaultFile, std::filesystem::path levelFolder);
     ~Fonts();
     Fonts(const Fonts&) = delete;
     Fonts& operator=(const Fonts&) = delete;
 
-    // The font `file` (empty: the default) at `pixelSize`; the default font stands in for a
-    // file that cannot be opened (logged once).
+    // The level's font `file` (empty: the default) at `pixelSize`; the default font stands in
+    // for a file that cannot be opened (logged once). Throws std::runtime_error only when the
+    // default font itself cannot be opened (Window::open checks that first).
     Face& face(const std::string& file, int pixelSize);
 
     // Lays `text` out for a rectangle `width` × `height` pixels.
@@ -92,6 +95,7 @@ public:
 
 private:
     std::string m_default;
+    std::filesystem::path m_folder;
     std::map<std::pair<std::string, int>, std::unique_ptr<Face>> m_faces;
     std::map<std::string, bool> m_broken;
 };

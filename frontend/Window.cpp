@@ -31,7 +31,7 @@ double millisecondsSince(Clock::time_point t) {
 // Everything that needs the GL context, made after it and destroyed before it.
 struct Window::Parts {
     Parts(const WindowOptions& o, const std::filesystem::path& folder)
-        : textures(folder), fonts(o.defaultFont), world(textures), ui(textures, fonts) {}
+        : textures(folder), fonts(o.defaultFont, folder), world(textures), ui(textures, fonts) {}
     ~Parts() { dropTarget(); }
 
     // Frames are drawn into a framebuffer of our own and copied to the window, so that what a
@@ -114,6 +114,7 @@ tl::expected<std::unique_ptr<Window>, std::string> Window::open(const WindowOpti
     try {
         w->m_parts = std::make_unique<Parts>(options, levelFolder);
         w->m_parts->makeTarget(w->m_width, w->m_height);
+        w->m_parts->fonts.face("", 16); // the default font must be there before anything is drawn
     } catch (const std::exception& e) {
         return tl::unexpected(std::string("cannot draw: ") + e.what());
     }

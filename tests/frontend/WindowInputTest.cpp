@@ -147,12 +147,13 @@ TEST(WindowInput, AMouseClickInTheWindowAnswersThePointerPrompt) {
     engine::resetRun();
 }
 
-// A screen of the UI layer's elements: a panel with a picture, texts in three alignments and
-// a wrapped paragraph, a button, a toggle that is on, a scroll view whose mask cuts its list,
-// and an input field being typed into (with its caret).
+// A screen of the UI layer's elements: a panel with a picture, a title in a font of its own,
+// texts in three alignments and a wrapped paragraph, a button, a toggle that is on, a scroll view whose mask
+// cuts its list, and an input field being typed into (with its caret).
 const char* uiScene = R"(
 assets:
   - {picture: note, file: @SAMPLE@/delivery-note}
+  - {font: serif, file: /usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf}
 objects:
   - name: Main Camera
     tag: MainCamera
@@ -168,7 +169,7 @@ objects:
           - name: Title
             components:
               - {RectTransform: {anchorMin: [0, 1], anchorMax: [1, 1], pivot: [0.5, 1], sizeDelta: [-20, 40], anchoredPosition: [0, -8, 0]}}
-              - {Text: {text: "Réglages – Settings", fontSize: 26, alignment: UpperCenter}}
+              - {Text: {text: "Réglages – Settings", fontSize: 26, font: serif, alignment: UpperCenter}}
           - name: Picture
             components: [{RectTransform: {sizeDelta: [120, 120], anchoredPosition: [-220, 60, 0]}}, {Image: {picture: note}}]
           - name: Left
