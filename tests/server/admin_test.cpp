@@ -95,8 +95,8 @@ TEST_P(AdminTool, ResultsListedExportedAndReset) {
 
     std::ostringstream csv;
     tool.exportCsv({}, csv);
-    EXPECT_NE(csv.str().find(
-                  "demo_anna_Game_3_.es3,learner,anna,3,2024-05-03T14:07:09+02:00,60,67,Android,2,3\r\n"),
+    EXPECT_NE(csv.str().find("demo_anna_Game_3_.es3,learner,anna,3,2024-05-03T14:07:09+02:00,60,67,Android,2,"
+                             "3,,1,1,0,1,1,1\r\n"),
               std::string::npos)
         << csv.str();
     EXPECT_EQ(csv.str().find("carl"), std::string::npos);

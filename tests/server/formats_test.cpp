@@ -172,22 +172,41 @@ TEST(Settings, ErrorsCarryFileLineAndColumn) {
     EXPECT_EQ(defaults->login.parallelChecks, 4u);
 }
 
-TEST(Csv, QuotesOnlyWhatNeedsIt) {
-    EXPECT_EQ(csvField("plain"), "plain");
-    EXPECT_EQ(csvField("a,b"), "\"a,b\"");
-    EXPECT_EQ(csvField("say \"hi\""), "\"say \"\"hi\"\"\"");
-    EXPECT_EQ(csvField("two\r\nlines"), "\"two\r\nlines\"");
-    EXPECT_EQ(csvField("Zoë"), "Zoë");
+TEST(Csv, QuotesWhatNeedsItAndNeutralisesFormulas) {
+    struct Case {
+        const char* text;
+        const char* field;
+    };
+    for (const auto& c : std::initializer_list<Case>{{"plain", "plain"},
+                                                     {"a,b", "\"a,b\""},
+                                                     {"say \"hi\"", "\"say \"\"hi\"\"\"\""},
+                                                     {"two\r\nlines", "\"two\r\nlines\""},
+                                                     {"Zoë", "Zoë"},
+                                                     {"=HYPERLINK(\"x\")", "\"'=HYPERLINK(\"\"x\"\")\""},
+                                                     {"+1", "'+1"},
+                                                     {"-2+3", "'-2+3"},
+                                                     {"@SUM(A1)", "'@SUM(A1)"},
+                                                     {"\tx", "'\tx"},
+                                                     {"a=b", "a=b"}})
+        EXPECT_EQ(csvField(c.text), c.field) << c.text;
 
     auto file = parseSaveFile(goodSave);
     ASSERT_TRUE(file);
     ResultRow row{"demo_anna_Game_3_.es3", *parseResultsFileName("demo_anna_Game_3_.es3"), file->at("anna")};
     row.record.platform = "Android, \"tablet\"";
-    EXPECT_EQ(
-        resultsCsv({row}),
-        "file,kind,user,game,date_time,duration_s,percentage,platform,points_earned,points_available\r\n"
-        "demo_anna_Game_3_.es3,learner,anna,3,2024-05-03T14:07:09+02:00,125,50,\"Android, "
-        "\"\"tablet\"\"\",1,2\r\n");
+    ResultRow shorter = row;
+    shorter.record.username = "-anna";
+    shorter.record.gameID = -3; // numbers are never neutralised
+    shorter.record.answers = {{1, 0}};
+    shorter.record.results = {true};
+    shorter.resetMs = 1'714'738'000'000;
+    EXPECT_EQ(resultsCsv({row, shorter}),
+              "file,kind,user,game,date_time,duration_s,percentage,platform,points_earned,points_available,"
+              "reset_at,q1_earned,q1_available,q2_earned,q2_available\r\n"
+              "demo_anna_Game_3_.es3,learner,anna,3,2024-05-03T14:07:09+02:00,125,50,\"Android, "
+              "\"\"tablet\"\"\",1,2,,0,1,1,1\r\n"
+              "demo_anna_Game_3_.es3,learner,'-anna,-3,2024-05-03T14:07:09+02:00,125,50,\"Android, "
+              "\"\"tablet\"\"\",1,1,2024-05-03T12:06:40.000Z,1,1,,\r\n");
 }
 
 } // namespace
