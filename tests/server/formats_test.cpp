@@ -179,7 +179,7 @@ TEST(Csv, QuotesWhatNeedsItAndNeutralisesFormulas) {
     };
     for (const auto& c : std::initializer_list<Case>{{"plain", "plain"},
                                                      {"a,b", "\"a,b\""},
-                                                     {"say \"hi\"", "\"say \"\"hi\"\"\"\""},
+                                                     {"say \"hi\"", "\"say \"\"hi\"\"\""},
                                                      {"two\r\nlines", "\"two\r\nlines\""},
                                                      {"Zoë", "Zoë"},
                                                      {"=HYPERLINK(\"x\")", "\"'=HYPERLINK(\"\"x\"\")\""},
@@ -192,7 +192,13 @@ TEST(Csv, QuotesWhatNeedsItAndNeutralisesFormulas) {
 
     auto file = parseSaveFile(goodSave);
     ASSERT_TRUE(file);
-    ResultRow row{"demo_anna_Game_3_.es3", *parseResultsFileName("demo_anna_Game_3_.es3"), file->at("anna")};
+    ResultRow row{"demo_anna_Game_3_.es3",
+                  *parseResultsFileName("demo_anna_Game_3_.es3"),
+                  file->at("anna"),
+                  0,
+                  0,
+                  {},
+                  {}};
     row.record.platform = "Android, \"tablet\"";
     ResultRow shorter = row;
     shorter.record.username = "-anna";
