@@ -102,7 +102,8 @@ class RunningServer {
 public:
     RunningServer(server::Store& store, server::HttpSettings settings = testHttpSettings(),
                   server::LoginSettings login = testLoginSettings(), server::ResultsServer::Clock clock = {},
-                  server::LoginService::PasswordCheck check = {});
+                  server::LoginService::PasswordCheck check = {}, server::DashboardSettings dashboard = {},
+                  server::XapiSettings xapi = {});
     ~RunningServer();
     int port() const { return m_server.port(); }
     httplib::Client client(bool withKey = true) const;
