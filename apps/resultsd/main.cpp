@@ -84,9 +84,14 @@ int main(int argc, char** argv) {
     spdlog::info("listening on {}:{}{}", settings->http.listen, srv.port(), settings->http.endpoint);
     spdlog::info("logins for project '{}' game {}, learner tokens last {} min", settings->login.prefix,
                  *settings->login.gameId, settings->login.tokenLifetime.count());
-    if (settings->dashboard.enabled)
-        spdlog::info("dashboard at {}/admin/ ({} instructors; results-admin instructor add NAME)",
-                     settings->http.endpoint, (*store)->instructors().size());
+    if (settings->dashboard.enabled) {
+        try {
+            spdlog::info("dashboard at {}/admin/ ({} instructors; results-admin instructor add NAME)",
+                         settings->http.endpoint, (*store)->instructors().size());
+        } catch (const server::StoreError& e) {
+            return fail(exitUnavailable, e.what());
+        }
+    }
     std::optional<server::XapiForwarder> forwarder;
     if (settings->xapi.forwarding()) {
         forwarder.emplace(**store, settings->xapi,

@@ -144,6 +144,16 @@ TEST(Settings, ErrorsCarryFileLineAndColumn) {
         {"[server]\ntrusted_proxies = [\"nginx\"]\n", "f.toml:2:20: trusted_proxies must hold IPv4 or IPv6"},
         {"[server]\nmax_header_bytes = 100\n", "f.toml:2:20: max_header_bytes must be between 1024"},
         {"[server]\nthreads = 512\n", "f.toml:2:11: unknown setting 'threads' in [server]"},
+        {"[dashboard]\nenabled = \"yes\"\n", "f.toml:2:11: enabled must be true or false"},
+        {"[dashboard]\nsession_minutes = 1\n", "f.toml:2:19: session_minutes must be between 5 and 10080"},
+        {"[project]\npass_percentage = 101\n", "f.toml:2:19: pass_percentage must be between 0 and 100"},
+        {"[xapi]\nhomepage = \"results.example.org\"\n",
+         "f.toml:2:12: homepage must be an http or https URL"},
+        {"[xapi]\nlrs_endpoint = \"ftp://lrs.example.org/\"\n", "f.toml:2:16: lrs_endpoint must be an http"},
+        {"[xapi]\nlrs_endpoint = \"https://lrs.example.org/xapi\"\n",
+         "f.toml:2:16: lrs_endpoint needs homepage"},
+        {"[xapi]\nretry_min_seconds = 60\nretry_max_seconds = 30\n",
+         "f.toml:3:21: retry_max_seconds must not be below retry_min_seconds"},
     };
     for (const auto& c : cases) {
         auto s = parseSettings(c.text, "f.toml");
@@ -165,11 +175,22 @@ TEST(Settings, ErrorsCarryFileLineAndColumn) {
     EXPECT_EQ(ok->login.prefix, "demo");
     EXPECT_EQ(ok->login.gameId, 3);
     EXPECT_EQ(ok->login.tokenLifetime, std::chrono::minutes(30));
+    auto xapi =
+        parseSettings("[xapi]\nhomepage = \"https://results.example.org/\"\n"
+                      "lrs_endpoint = \"https://lrs.example.org/xapi\"\n[dashboard]\nenabled = false\n",
+                      "f.toml");
+    ASSERT_TRUE(xapi) << xapi.error().format();
+    EXPECT_EQ(xapi->xapi.homepage, "https://results.example.org");
+    EXPECT_EQ(xapi->xapi.lrsEndpoint, "https://lrs.example.org/xapi/");
+    EXPECT_FALSE(xapi->dashboard.enabled);
     auto defaults = parseSettings("", "f.toml");
     ASSERT_TRUE(defaults);
     EXPECT_FALSE(defaults->login.gameId);
     EXPECT_EQ(defaults->login.tokenLifetime, std::chrono::hours(4));
     EXPECT_EQ(defaults->login.parallelChecks, 4u);
+    EXPECT_TRUE(defaults->dashboard.enabled);
+    EXPECT_EQ(defaults->dashboard.passPercentage, 80);
+    EXPECT_FALSE(defaults->xapi.forwarding());
 }
 
 TEST(Csv, QuotesWhatNeedsItAndNeutralisesFormulas) {
