@@ -1,11 +1,16 @@
 #include "CommandLine.h"
 
+#include "Graph.h"
 #include "InputScript.h"
 #include "Runner.h"
 #include "Settings.h"
+#include "StartAt.h"
+#include "Timelines.h"
 #include "WindowRun.h"
 #include "engine/Log.h"
+#include "engine/Statics.h"
 #include "engine/Transcript.h"
+#include "engine/World.h"
 #include "engine/level/Level.h"
 
 #include <CLI/CLI.hpp>
@@ -88,7 +93,8 @@ int commandLine(int argc, const char* const* argv, std::ostream& out, std::ostre
         "play"};
     app.set_version_flag("--version", "play 0.1.0");
     std::string levelDir, script, logFile, config;
-    bool headless = false, check = false, fullscreen = false;
+    bool headless = false, check = false, fullscreen = false, graph = false;
+    std::string startAt, graphFormat = "text";
     double seconds = 0;
     float delta = 1.0f / 60.0f;
     std::vector<std::string> screenshots;
@@ -113,6 +119,13 @@ int commandLine(int argc, const char* const* argv, std::ostream& out, std::ostre
     app.add_option("--size", size,
                    "The window's size in pixels, as WxH (default from the settings, 1280x720)");
     app.add_flag("--check", check, "Check the level without running it: list every error, exit 65 if any");
+    app.add_flag("--graph", graph,
+                 "Print the level's timelines as graphs (steps, what ends them, jumps) and exit");
+    app.add_option("--format", graphFormat, "The graph's format: text (the default) or dot (Graphviz)")
+        ->check(CLI::IsMember({"text", "dot"}));
+    app.add_option("--start-at", startAt,
+                   "Start the timeline at this step (its name or index), logged in as the settings' test "
+                   "learner or as a guest");
     app.add_option("--input", script, "Input script to play (format: apps/play/README.md)");
     app.add_option("--log", logFile, "Write the whole engine log to this file");
     app.add_option("--config", config, "Settings file (TOML) over the embedded defaults");
@@ -179,6 +192,24 @@ int commandLine(int argc, const char* const* argv, std::ostream& out, std::ostre
         printErrors(level.error(), levelDir, err);
         return exitBadContent;
     }
+    if (graph) {
+        engine::resetRun();
+        writeGraph(readTimelines(*level, engine::world()),
+                   graphFormat == "dot" ? GraphFormat::Dot : GraphFormat::Text, out);
+        engine::resetRun();
+        return exitOk;
+    }
+    std::optional<StartPoint> start;
+    if (!startAt.empty()) {
+        engine::resetRun();
+        auto found = findStart(readTimelines(*level, engine::world()), startAt);
+        engine::resetRun();
+        if (!found) {
+            fmt::print(err, "play: --start-at: {}\n", found.error());
+            return exitUsage;
+        }
+        start = *found;
+    }
 
     std::optional<InputScript> input;
     if (!script.empty()) {
@@ -232,6 +263,9 @@ int commandLine(int argc, const char* const* argv, std::ostream& out, std::ostre
         window = std::make_unique<WindowRun>(std::move(*opened), std::move(shots), seconds <= 0);
     }
 
+    std::optional<StartAtRun> startRun;
+    if (start) startRun.emplace(*start, TestLearner{settings->testLearner, settings->testPassword});
+
     RunOptions options;
     options.seconds = seconds;
     options.delta = delta;
@@ -240,6 +274,7 @@ int commandLine(int argc, const char* const* argv, std::ostream& out, std::ostre
     options.saveFolder = settings->saveFolder;
     options.pendingFolder = settings->pendingFolder;
     options.script = input ? &*input : nullptr;
+    options.startAt = startRun ? &*startRun : nullptr;
     options.stop = stop;
     options.hooks = window.get();
     if (logOut.is_open())

@@ -21,6 +21,7 @@ struct TranscriptLine;
 namespace play {
 
 class InputScript;
+class StartAtRun;
 
 // What a front end does around the frames.
 class FrameHooks {
@@ -43,6 +44,7 @@ struct RunOptions {
     engine::CloudSettings results;                   // the results server, its access key and time-outs
     std::filesystem::path saveFolder, pendingFolder; // empty: the user's XDG folders
     InputScript* script = nullptr;
+    StartAtRun* startAt = nullptr; // --start-at: the step the timeline starts at, and the login
     // Called once the level is installed, before its first scene loads (tests add scenes and
     // services here).
     std::function<void(engine::World&)> prepare;
