@@ -2,6 +2,7 @@
 
 #include "Graph.h"
 #include "InputScript.h"
+#include "Recorder.h"
 #include "Runner.h"
 #include "Settings.h"
 #include "StartAt.h"
@@ -93,8 +94,8 @@ int commandLine(int argc, const char* const* argv, std::ostream& out, std::ostre
         "play"};
     app.set_version_flag("--version", "play 0.1.0");
     std::string levelDir, script, logFile, config;
-    bool headless = false, check = false, fullscreen = false, graph = false;
-    std::string startAt, graphFormat = "text";
+    bool headless = false, check = false, fullscreen = false, graph = false, watch = false;
+    std::string startAt, graphFormat = "text", recordFile;
     double seconds = 0;
     float delta = 1.0f / 60.0f;
     std::vector<std::string> screenshots;
@@ -126,6 +127,10 @@ int commandLine(int argc, const char* const* argv, std::ostream& out, std::ostre
     app.add_option("--start-at", startAt,
                    "Start the timeline at this step (its name or index), logged in as the settings' test "
                    "learner or as a guest");
+    app.add_flag("--watch", watch,
+                 "In the window: reload the level when one of its files is saved, at the step that was live");
+    app.add_option("--record", recordFile,
+                   "In the window: write what the learner does to this file as an input script");
     app.add_option("--input", script, "Input script to play (format: apps/play/README.md)");
     app.add_option("--log", logFile, "Write the whole engine log to this file");
     app.add_option("--config", config, "Settings file (TOML) over the embedded defaults");
@@ -165,9 +170,10 @@ int commandLine(int argc, const char* const* argv, std::ostream& out, std::ostre
             return exitUsage;
         }
     }
-    if (headless && (!shots.empty() || fullscreen || !size.empty())) {
+    if (headless && (!shots.empty() || fullscreen || !size.empty() || watch || !recordFile.empty())) {
         fmt::print(err,
-                   "play: --screenshot, --fullscreen and --size need the window; leave out --headless\n");
+                   "play: --screenshot, --fullscreen, --size, --watch and --record need the window; leave "
+                   "out --headless\n");
         return exitUsage;
     }
 
@@ -199,11 +205,15 @@ int commandLine(int argc, const char* const* argv, std::ostream& out, std::ostre
         engine::resetRun();
         return exitOk;
     }
+    auto startOf = [](const engine::Level& l, const std::string& asked) {
+        engine::resetRun();
+        auto found = findStart(readTimelines(l, engine::world()), asked);
+        engine::resetRun();
+        return found;
+    };
     std::optional<StartPoint> start;
     if (!startAt.empty()) {
-        engine::resetRun();
-        auto found = findStart(readTimelines(*level, engine::world()), startAt);
-        engine::resetRun();
+        auto found = startOf(*level, startAt);
         if (!found) {
             fmt::print(err, "play: --start-at: {}\n", found.error());
             return exitUsage;
@@ -261,6 +271,15 @@ int commandLine(int argc, const char* const* argv, std::ostream& out, std::ostre
             return exitUnavailable;
         }
         window = std::make_unique<WindowRun>(std::move(*opened), std::move(shots), seconds <= 0);
+        if (!recordFile.empty()) {
+            auto recorder = std::make_unique<Recorder>(recordFile);
+            if (!recorder->ok()) {
+                fmt::print(err, "play: {}: cannot write the recording\n", recordFile);
+                return exitCannotCreate;
+            }
+            window->record(std::move(recorder));
+        }
+        if (watch) window->watch(levelDir, err);
     }
 
     std::optional<StartAtRun> startRun;
@@ -286,7 +305,8 @@ int commandLine(int argc, const char* const* argv, std::ostream& out, std::ostre
         fmt::print(out, "[{:8.3f}] {}: {}\n", line.time, line.channel, line.text);
         out.flush();
     };
-    run(*level, options);
+    runWithReloads(*level, options, window.get(), TestLearner{settings->testLearner, settings->testPassword},
+                   startAt, stop);
     if (window && !window->error().empty()) {
         fmt::print(err, "play: {}\n", window->error());
         return exitCannotCreate;

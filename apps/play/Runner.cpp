@@ -45,6 +45,10 @@ RunResult run(const engine::Level& level, const RunOptions& options) {
         world.service<engine::Reachability>()->waitForResult();
         world.service<engine::Cloud>()->waitForAnswers();
         if (options.hooks && !options.hooks->beforeFrame(world)) break;
+        if (options.hooks && options.hooks->holdFrame(world)) {
+            options.hooks->afterFrame(world, 0);
+            continue;
+        }
         if (options.startAt) options.startAt->beforeFrame(world);
         if (options.script) options.script->beforeFrame(world);
         if (world.quitRequested()) break;

@@ -31,6 +31,9 @@ public:
     virtual void start(engine::World& world) = 0;
     // Before each frame; false ends the run (the window was closed, the work is done).
     virtual bool beforeFrame(engine::World& world) = 0;
+    // After beforeFrame: true to hold the world this time round (paused): nothing is stepped,
+    // no script runs, and afterFrame is called with a delta of 0.
+    virtual bool holdFrame(engine::World&) { return false; }
     // The delta of the coming frame; `fixed` is the runner's.
     virtual float delta(float fixed) = 0;
     // After each frame.

@@ -27,4 +27,12 @@ std::vector<Timeline> readTimelines(const engine::Level& level, engine::World& w
     return out;
 }
 
+LiveStep liveStep() {
+    const auto& line = timeLineController::tLine;
+    const int at = timeLineController::currentScene;
+    if (line.empty() || at < 0 || at >= static_cast<int>(line.size())) return {};
+    const engine::Object* step = line[static_cast<std::size_t>(at)].get();
+    return {step ? step->name() : std::string(), at};
+}
+
 } // namespace play

@@ -27,4 +27,11 @@ struct Timeline {
 // the objects stay there, inactive).
 std::vector<Timeline> readTimelines(const engine::Level& level, engine::World& world);
 
+// The running timeline's live step: its name and position, or none while no timeline runs.
+struct LiveStep {
+    std::string name;
+    int index = -1;
+};
+LiveStep liveStep();
+
 } // namespace play
