@@ -47,11 +47,16 @@ struct Reader {
     std::optional<SettingsError> integer(const toml::table& t, const char* key, Int& out, std::int64_t lo,
                                          std::int64_t hi) const {
         if (const auto* n = t.get(key)) {
-            if (!n->is_integer()) return at(*n, std::string(key) + " must be an integer");
+            // Appended, not `std::string(key) + "..."`: GCC 12 reads the temporary's copy as out of
+            // bounds (a false -Warray-bounds) once this template is inlined.
+            std::string message = key;
+            if (!n->is_integer()) return at(*n, message.append(" must be an integer"));
             auto v = **n->as_integer();
             if (v < lo || v > hi)
-                return at(*n, std::string(key) + " must be between " + std::to_string(lo) + " and " +
-                                  std::to_string(hi));
+                return at(*n, message.append(" must be between ")
+                                  .append(std::to_string(lo))
+                                  .append(" and ")
+                                  .append(std::to_string(hi)));
             out = static_cast<Int>(v);
         }
         return std::nullopt;
