@@ -2,11 +2,12 @@
 # Installs the dependencies, builds the game and plays a level headless.
 #   scripts/play.sh                 the sample level with its shipped input script
 #   scripts/play.sh ARGS...         the play program with these arguments (see apps/play/README.md)
+# stdout is the play program's alone (the transcript); installing and building report on stderr.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh
+bash scripts/deps.sh >&2
 cmake --preset default >/dev/null
-cmake --build --preset default -j "$(nproc)" --target play
+cmake --build --preset default -j "$(nproc)" --target play >&2
 if [ $# -eq 0 ]; then
   set -- levels/sample --headless --seconds 60 --input levels/sample/playthrough.input
 fi
