@@ -1,6 +1,6 @@
 // The admin tool: its commands on each store, and the executable's exit codes.
 #include "admin.h"
-#include "support.h"
+#include "Support.h"
 
 #include "server/names.h"
 #include "server/passwords.h"

@@ -1,5 +1,5 @@
 // The server under hostile timing: clients that trickle bytes, many connections at once, and kills mid-upload.
-#include "support.h"
+#include "Support.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,5 +1,5 @@
 // The HTTP API through real requests on 127.0.0.1, against each store.
-#include "support.h"
+#include "Support.h"
 
 #include "server/names.h"
 
