@@ -1,6 +1,7 @@
 #include "engine/Camera.h"
 
 #include "engine/Object.h"
+#include "engine/Physics.h"
 #include "engine/World.h"
 
 #include <cmath>

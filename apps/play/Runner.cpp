@@ -3,6 +3,7 @@
 #include "InputScript.h"
 #include "engine/Engine.h"
 #include "engine/Reachability.h"
+#include "engine/World.h"
 #include "engine/level/Level.h"
 
 #include <cmath>

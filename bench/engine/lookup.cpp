@@ -2,6 +2,7 @@
 // different object, cycling through a shuffled list, so a large world is not measured from a
 // warm cache line.
 #include "engine/Engine.h"
+#include "engine/World.h"
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>

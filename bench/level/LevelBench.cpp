@@ -1,6 +1,7 @@
 // Loading a generated level of 10,000 objects, beside yaml-cpp parsing the same scene file
 // alone: how much the checks and the building add to the parse.
 #include "engine/Engine.h"
+#include "engine/World.h"
 #include "engine/level/Level.h"
 
 #include <benchmark/benchmark.h>

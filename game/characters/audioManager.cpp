@@ -1,5 +1,8 @@
 #include "characters/audioManager.h"
 
+#include "engine/Audio.h"
+#include "engine/World.h"
+
 void audioManager::describe(engine::ClassBuilder<audioManager>& c) {
     ENGINE_FIELDS(c, rightAnswerSound, wrongAnswerSound, clickSound, promptSound, selectSound, taskSound,
                   slideSound, popSound, menuMusic, levelMusic, gameMusic, startVol);

@@ -21,8 +21,11 @@
 // serialised: two running at once act on the same volume. (Should a fade-out begin with a
 // recorded volume of 0 while another switch is raising the volume, it fades at 1 per second
 // rather than never.)
-#include "engine/Audio.h"
 #include "engine/Engine.h"
+
+namespace engine {
+class AudioSource;
+}
 
 class audioManager : public engine::Behaviour {
     ENGINE_BEHAVIOUR(audioManager)

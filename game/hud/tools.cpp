@@ -1,6 +1,9 @@
 #include "hud/tools.h"
 
+#include "engine/Camera.h"
+#include "engine/World.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/Selectable.h"
 #include "flow/gameController.h"
 #include "hud/screenFader.h"
 #include "player/VR_Controller.h"

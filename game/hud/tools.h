@@ -3,13 +3,18 @@
 // name, the camera that is rendering, whether the pointer is over the HUD, resetting a UI
 // element's scale after it joined a layout, and the two VR relocations (turning the world so
 // that an object lies straight ahead, and moving the player to a spot). Stateless.
-#include "engine/Camera.h"
 #include "engine/Engine.h"
-#include "engine/ui/Selectable.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+namespace engine {
+class Camera;
+}
+namespace engine::ui {
+class Button;
+}
 
 class tools {
 public:

@@ -1,6 +1,7 @@
 #include "hud/uiController.h"
 
 #include "characters/audioManager.h"
+#include "engine/World.h"
 #include "engine/ui/PanelAnimation.h"
 #include "flow/gameController.h"
 #include "hud/documentController.h"

@@ -1,5 +1,7 @@
 #include "player/VR_movePlayer.h"
 
+#include "engine/World.h"
+
 void VR_movePlayer::describe(engine::ClassBuilder<VR_movePlayer>& c) {
     ENGINE_FIELDS(c, newPosition, lookAtObject, heightOffset, targetVerticalMod);
 }

@@ -1,5 +1,7 @@
 #include "results/dataControl.h"
 
+#include "engine/World.h"
+
 void dataControl::awake() {
     if (instance && instance.get() != this) {
         // A second copy (the first scene loaded again) gives way to the one that holds the state.

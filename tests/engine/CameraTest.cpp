@@ -1,5 +1,6 @@
 // Cameras: the main camera, projection into the viewport and rays through the screen.
 #include "engine/Camera.h"
+#include "engine/Physics.h"
 
 #include "common/Fixture.h"
 

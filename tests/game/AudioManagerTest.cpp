@@ -1,6 +1,7 @@
 // The audio manager: its sources, effects, playSound, the track switch with its fades, and the
 // pressable sound objects.
 #include "characters/audioManager.h"
+#include "engine/Audio.h"
 
 #include "characters/audioPress.h"
 #include "common/Fixture.h"

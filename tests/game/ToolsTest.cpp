@@ -1,6 +1,7 @@
 // Scene-object utilities: named children, button indices, cameras, the pointer over the HUD,
 // scales and the VR relocations.
 #include "common/Fixture.h"
+#include "engine/Camera.h"
 #include "game/HudLevel.h"
 
 #include "flow/gameController.h"
