@@ -3,7 +3,7 @@
 # they change all the time, and a change to a precompiled header rebuilds everything.
 #
 # Each set is compiled by one target and reused by the others of its layer, which must compile with
-# the same flags and definitions (so they link the same libraries); -Winvalid-pch (cmake/Warnings.cmake)
+# the same flags and definitions (so they link the same libraries); -Winvalid-pch (which CMake adds)
 # reports a file that cannot use it. A file still includes what it uses: configure with
 # -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON to build without them and see a missing include.
 set(TRAINER_PCH_STD
