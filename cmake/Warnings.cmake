@@ -6,10 +6,14 @@
 # shows warnings without failing on them. `cmake --preset default --compile-no-warning-as-error`
 # turns it off in a preset's build.
 #
-# GCC 12 at -O3 (Release) reports -Wrestrict inside libstdc++ for every assignment of a one-letter
-# literal to a std::string (`text = "0";`), a false positive fixed in GCC 13: off for GCC 12 only.
+# GCC 12's middle end reports false positives inside libstdc++'s inlined string code, and which
+# lines it picks shifts with every change of inlining: -Wrestrict for assigning a one-letter
+# literal to a std::string at -O3 (`text = "0";`), -Warray-bounds and -Wstringop-overflow for
+# `std::string(key) + "..."` at -O2. They are off for GCC 12 only (GCC 13 mends them); the sanitizer
+# build checks bounds at run time.
+set(TRAINER_GCC12_FALSE_POSITIVES -Wno-restrict -Wno-array-bounds -Wno-stringop-overflow)
 set(TRAINER_WARNING_FLAGS -Wall -Wextra -Wpedantic -Wnon-virtual-dtor -Woverloaded-virtual
-    $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-restrict>)
+    "$<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:${TRAINER_GCC12_FALSE_POSITIVES}>")
 function(trainer_warnings target)
   target_compile_options(${target} PRIVATE ${TRAINER_WARNING_FLAGS})
 endfunction()

@@ -30,7 +30,7 @@ AnimationClipRef Animation::getClip(std::string_view name) const {
     return nullptr;
 }
 
-bool Animation::begin(AnimationClipRef c) {
+bool Animation::begin(AnimationClipRef c, bool told) {
     if (!isActiveAndEnabled()) {
         gameObject().world().log().warningf("{}: cannot play on a disabled animation", gameObject().path());
         return false;
@@ -38,12 +38,13 @@ bool Animation::begin(AnimationClipRef c) {
     if (c == m_playing && isPlaying()) return true;
     m_playing = std::move(c);
     m_startedAt = now();
+    if (told) voice.say(gameObject(), "animation", nameOf(*m_playing));
     return true;
 }
 
 bool Animation::play() {
     if (!clip) return false;
-    return begin(clip);
+    return begin(clip, true);
 }
 
 bool Animation::play(std::string_view name) {
@@ -52,7 +53,7 @@ bool Animation::play(std::string_view name) {
         gameObject().world().log().warningf("{}: animation has no clip \"{}\"", gameObject().path(), name);
         return false;
     }
-    return begin(std::move(c));
+    return begin(std::move(c), true);
 }
 
 void Animation::stop() { m_playing.reset(); }
@@ -73,7 +74,7 @@ bool Animation::isPlaying(std::string_view name) const {
 AnimationClipRef Animation::playingClip() const { return isPlaying() ? m_playing : nullptr; }
 
 void Animation::onEnable() {
-    if (playAutomatically && clip) play();
+    if (playAutomatically && clip) begin(clip, false);
 }
 
 void Animation::onDisable() { stop(); }

@@ -19,6 +19,10 @@
 // | stop()          | stops whatever plays                                                    |
 // | isPlaying(name) | `name` plays (started and not over)                                     |
 //
+// The transcript ("animation") gets "NAME: CLIP" (signed by `voice`: its object's name unless
+// set) whenever play starts a clip that was not playing; playing automatically on enable and
+// stopping are not written.
+//
 // Enabling the behaviour (activating its object) plays `clip` when `playAutomatically` is set;
 // disabling it stops the clip. Clips are found by their name, so two assets of one name in
 // `clips` leave the second unreachable.
@@ -27,6 +31,7 @@
 //   {animation: roy blink, name: blink, length: 0.2, loop: true}   # name: the id when absent
 #include "engine/Assets.h"
 #include "engine/ClassInfo.h"
+#include "engine/Transcript.h"
 
 #include <memory>
 #include <string>
@@ -53,6 +58,7 @@ public:
     AnimationClipRef clip; // the default clip
     std::vector<AnimationClipRef> clips;
     bool playAutomatically = true;
+    TranscriptVoice voice; // run time: how its transcript lines are signed, or silent
 
     static void describe(ClassBuilder<Animation>& c);
 
@@ -71,7 +77,7 @@ public:
     void onDisable() override;
 
 private:
-    bool begin(AnimationClipRef c);
+    bool begin(AnimationClipRef c, bool told);
     double now() const;
 
     AnimationClipRef m_playing;

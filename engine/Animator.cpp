@@ -215,7 +215,11 @@ float Animator::get(std::string_view name, std::initializer_list<Type> types, co
 }
 
 void Animator::setBool(std::string_view name, bool value) {
-    set(name, value ? 1.0f : 0.0f, {Type::Bool}, "bool");
+    if (!accepts(name, {Type::Bool}, "bool")) return;
+    auto it = m_values.find(name);
+    const bool was = it != m_values.end() && it->second != 0;
+    m_values.insert_or_assign(std::string(name), value ? 1.0f : 0.0f);
+    if (was != value) voice.say(gameObject(), "animation", std::string(name) + (value ? " on" : " off"));
 }
 bool Animator::getBool(std::string_view name) const { return get(name, {Type::Bool}, "bool") != 0; }
 void Animator::setFloat(std::string_view name, float value) { set(name, value, {Type::Float}, "float"); }
@@ -226,7 +230,13 @@ void Animator::setInteger(std::string_view name, int value) {
 int Animator::getInteger(std::string_view name) const {
     return static_cast<int>(std::lround(get(name, {Type::Int}, "int")));
 }
-void Animator::setTrigger(std::string_view name) { set(name, 1, {Type::Trigger}, "trigger"); }
+void Animator::setTrigger(std::string_view name) {
+    if (!accepts(name, {Type::Trigger}, "trigger")) return;
+    auto it = m_values.find(name);
+    const bool was = it != m_values.end() && it->second != 0;
+    m_values.insert_or_assign(std::string(name), 1.0f);
+    if (!was) voice.say(gameObject(), "animation", name);
+}
 void Animator::resetTrigger(std::string_view name) { set(name, 0, {Type::Trigger}, "trigger"); }
 
 bool Animator::hasParameter(std::string_view name) const {

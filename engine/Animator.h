@@ -17,6 +17,11 @@
 // Enabling the animator (activating its object) starts it afresh in the default state with
 // default parameters.
 //
+// The transcript ("animation") gets a line, signed by `voice` (its object's name unless set),
+// for every bool that changes ("Roy: talking on", "Roy: walking off") and every trigger that is
+// set while unset ("Door: open"). Floats and ints, used up or reset triggers and the defaults
+// an animator starts afresh with are not written.
+//
 // An animator without a controller keeps whatever parameters are set on it (so the "visible"
 // convention of panels can be seen without authored states) and is in no state. With a
 // controller, setting or reading an unknown parameter, or one of another type, logs a warning
@@ -31,6 +36,7 @@
 //                 {from: phone slide in, to: phone idle, after: 0.5}]
 #include "engine/Assets.h"
 #include "engine/ClassInfo.h"
+#include "engine/Transcript.h"
 
 #include <map>
 #include <memory>
@@ -93,6 +99,7 @@ class Animator : public Behaviour {
     ENGINE_BEHAVIOUR(Animator)
 public:
     AnimatorControllerRef controller;
+    TranscriptVoice voice; // run time: how its transcript lines are signed, or silent
 
     static void describe(ClassBuilder<Animator>& c) { ENGINE_FIELDS(c, controller); }
 

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fmt/format.h>
+#include <optional>
 
 namespace engine {
 
@@ -29,7 +31,29 @@ bool AudioSource::usable(const char* what) const {
     return false;
 }
 
-void AudioSource::play() {
+namespace {
+// "CLIP (note, note)", the notes that apply.
+std::string described(const AudioClip& clip, std::vector<std::string> notes) {
+    std::erase(notes, std::string());
+    std::string out = clip.id;
+    for (std::size_t i = 0; i < notes.size(); ++i) out += (i ? ", " : " (") + notes[i];
+    return notes.empty() ? out : out + ")";
+}
+std::string volumeNote(float volume) { return volume < 1 ? fmt::format("volume {:.2g}", volume) : ""; }
+} // namespace
+
+void AudioSource::tell(std::string_view text) const {
+    if (mute || gameObject().isDestroying()) return;
+    voice.say(gameObject(), "sound", text);
+}
+
+bool AudioSource::sounding() const { return m_volume > 0 && (isPlaying() || oneShotsPlaying() > 0); }
+
+void AudioSource::play() { begin(std::nullopt); }
+void AudioSource::play(std::string_view note) { begin(note); }
+
+// Without a note the transcript line notes the volume.
+void AudioSource::begin(std::optional<std::string_view> note) {
     if (!usable("play")) return;
     if (!clip) {
         m_state = State::Stopped;
@@ -38,18 +62,22 @@ void AudioSource::play() {
     m_state = State::Playing;
     m_startedAt = now();
     if (auto* out = output()) out->played(*this, *clip, false);
+    tell(described(*clip, {loop ? "loop" : "", note ? std::string(*note) : volumeNote(m_volume)}));
 }
 
 void AudioSource::stop() {
     bool was = m_state != State::Stopped || !m_oneShots.empty();
+    const bool heard = sounding();
     m_state = State::Stopped;
     m_oneShots.clear();
     if (was)
         if (auto* out = output()) out->stopped(*this);
+    if (heard) tell("stop");
 }
 
 void AudioSource::pause() {
     if (m_state != State::Playing) return;
+    if (sounding()) tell("pause");
     m_pausedAt = now();
     m_state = State::Paused;
     if (auto* out = output()) out->paused(*this);
@@ -62,6 +90,7 @@ void AudioSource::unPause() {
     for (auto& s : m_oneShots) s.startedAt += held;
     m_state = State::Playing;
     if (auto* out = output()) out->resumed(*this);
+    if (sounding()) tell("resume");
 }
 
 void AudioSource::playOneShot(const ClipRef& oneShot, float volumeScale) {
@@ -70,6 +99,7 @@ void AudioSource::playOneShot(const ClipRef& oneShot, float volumeScale) {
     // A one-shot on a paused source waits with it.
     m_oneShots.push_back({oneShot, m_state == State::Paused ? m_pausedAt : now(), volumeScale});
     if (auto* out = output()) out->played(*this, *oneShot, true);
+    tell(described(*oneShot, {volumeNote(std::clamp(m_volume * volumeScale, 0.0f, 1.0f))}));
 }
 
 bool AudioSource::isPlaying() const {

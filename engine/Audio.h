@@ -19,10 +19,20 @@
 // warning and do nothing, and a source that is disabled or deactivated stops (with
 // `playOnAwake` it starts again when enabled). `volume` is kept within 0..1; what reaches the
 // ear is volume × World::audioListenerVolume.
+//
+// The transcript ("sound") gets a line, signed by `voice` (its object's name unless set), for
+// every clip the source starts, "NAME: CLIP", with notes in brackets: "loop", and "volume V"
+// below full volume (or the caller's note, see play(note)); for every stop, pause and resume
+// of something that was sounding ("NAME: stop", "NAME: pause", "NAME: resume"). A muted
+// source writes nothing, and neither does one whose object is being destroyed (its scene goes,
+// and the "scene" line says so). The listener volume is told by engine/Perception.h.
 #include "engine/Assets.h"
 #include "engine/ClassInfo.h"
 #include "engine/Services.h"
+#include "engine/Transcript.h"
 
+#include <optional>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -46,10 +56,14 @@ public:
     bool loop = false;
     bool playOnAwake = false;
     bool mute = false;
+    TranscriptVoice voice; // run time: how its transcript lines are signed, or silent
 
     static void describe(ClassBuilder<AudioSource>& c);
 
     void play();
+    // play(), with `note` in the transcript line in place of the volume: for a caller that
+    // fades the volume itself ("music: office (fade in 1 s)").
+    void play(std::string_view note);
     void stop();
     void pause();
     void unPause();
@@ -67,6 +81,8 @@ public:
     void setVolume(float v);
     // What the listener hears: 0 when muted, else volume × the listener volume.
     float effectiveVolume() const;
+    // Writes "NAME: TEXT" about this source to the transcript ("sound"), as its own lines are.
+    void tell(std::string_view text) const;
 
     void onEnable() override;
     void onDisable() override;
@@ -81,6 +97,8 @@ private:
     double now() const;
     double elapsed(double startedAt) const;
     bool usable(const char* what) const;
+    bool sounding() const; // something of it can be heard, listener volume aside
+    void begin(std::optional<std::string_view> note);
     AudioOutput* output() const;
 
     float m_volume = 1;

@@ -9,7 +9,9 @@
 //    units along the camera's forward axis (negative behind the camera).
 //
 // A camera is in use while it is enabled and its object is active; Camera::main() is the first
-// such camera on an object tagged "MainCamera". Perspective cameras open `fieldOfView` degrees
+// such camera on an object tagged "MainCamera". The learner sees through the camera in use with
+// the highest depth (the one enabled last among equals); the transcript's "view" channel says
+// which (engine/Perception.h). Perspective cameras open `fieldOfView` degrees
 // vertically; orthographic ones see `orthographicSize` world units from the centre to the top
 // edge. Either way the width follows the screen's aspect ratio.
 #include "engine/ClassInfo.h"
@@ -26,6 +28,7 @@ namespace engine {
 
 class Camera : public Behaviour {
     ENGINE_BEHAVIOUR(Camera)
+    ENGINE_TRACK_ENABLED(Camera) // World::enabled<Camera>(): the cameras in use, in enable order
 public:
     float fieldOfView = 60;
     float nearClipPlane = 0.3f;

@@ -11,6 +11,8 @@
 //           ENGINE_FIELDS(c, taskNumber, flash);       // authored under the members' own names
 //           c.field("TaskList", &showTask::taskList);  // authored under another name
 //           ENGINE_FIELD(c, sceneToLoad, {.meaning = engine::FieldMeaning::SceneName});
+//           ENGINE_FIELD(c, objectToClickOn, {.meaning = engine::FieldMeaning::ObjectName});
+//           ENGINE_FIELD(c, sceneNameToJumpTo, {.nameOf = "step-template"});  // a jump target
 //           ENGINE_MESSAGES(c, speak);                 // named messages, by method name
 //       }
 //   };
@@ -39,13 +41,24 @@ namespace engine {
 enum class FieldMeaning {
     Plain,
     SceneName, // a string naming a scene of the level (empty for none)
+    // A string (or enum value) naming an object that is looked up by name among the active
+    // objects at run time (empty for none): a warning when several objects of the scene bear it.
+    ObjectName,
 };
 
+// Besides errors, which stop a level from loading, the loader collects warnings
+// (Level::warnings) for names that a run resolves at run time: they do not stop a run, which
+// behaves as the code says, but make it behave other than its author most likely meant.
 struct FieldOptions {
     // For a list of object references: the objects must have distinct names, because their
-    // copies are found by name. The noun names them in messages ("step-template").
+    // copies are found by name. The noun names them in messages ("step-template"). A warning
+    // when another object of the scene bears the name of one of them.
     const char* uniqueNames = nullptr;
     FieldMeaning meaning = FieldMeaning::Plain;
+    // For a string: it names one of the objects of a list whose `uniqueNames` is this noun in
+    // the same scene (empty for none), such as a jump target naming a step template. A warning
+    // when none of them bears it; not checked in a scene without such a list.
+    const char* nameOf = nullptr;
 };
 
 struct FieldInfo {

@@ -10,7 +10,15 @@ void Outline::describe(ClassBuilder<Outline>& c) {
     ENGINE_FIELDS(c, outlineColor, outlineWidth, fadeInSeconds);
 }
 
-void Outline::onEnable() { m_fading = false; }
+void Outline::onEnable() {
+    m_fading = false;
+    gameObject().world().transcript().add("highlight", "on: " + gameObject().name());
+}
+
+void Outline::onDisable() {
+    if (!gameObject().isDestroying())
+        gameObject().world().transcript().add("highlight", "off: " + gameObject().name());
+}
 
 void Outline::highlightPermanently() {
     if (enabled()) return; // already on: no flicker back to 0

@@ -5,6 +5,10 @@
 //
 // The outline has no state beyond its enabled flag and the time its fade began, so the front
 // end reads visibility() each frame and nothing runs per frame here.
+//
+// The transcript ("highlight") says "on: NAME" when an outline starts to be drawn (enabled on
+// an active object) and "off: NAME" when it stops, NAME being its object's name; nothing when
+// its object is destroyed (the object is gone, and its highlight with it).
 #include "engine/ClassInfo.h"
 
 #include <glm/vec4.hpp>
@@ -26,6 +30,7 @@ public:
     float visibility() const;
 
     void onEnable() override;
+    void onDisable() override;
 
 private:
     double m_fadeFrom = 0;

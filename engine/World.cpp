@@ -3,10 +3,12 @@
 #include "engine/Audio.h"
 #include "engine/Behaviour.h"
 #include "engine/ClassInfo.h"
+#include "engine/Guard.h"
 #include "engine/Material.h"
 
 #include <algorithm>
 #include <cmath>
+#include <fmt/format.h>
 #include <unordered_map>
 
 namespace engine {
@@ -505,6 +507,7 @@ void World::step(float delta) {
     runDestructions();
     runSceneLoads();
     runDestructions();
+    m_perception.endOfFrame(*this); // the view and the listener volume, as this frame leaves them
 
     m_phase = Phase::Idle;
     m_clock.endFrame();
@@ -538,7 +541,48 @@ bool World::isSceneLoaded(std::string_view name) const {
                        [&](const Scene& s) { return s.id != 0 && s.name == name; });
 }
 
+const char* World::phaseName(Phase phase) {
+    switch (phase) {
+    case Phase::Idle:
+        return "between frames";
+    case Phase::Input:
+        return "input";
+    case Phase::Start:
+        return "start";
+    case Phase::Update:
+        return "update";
+    case Phase::Timed:
+        return "timed calls and routines";
+    case Phase::LateUpdate:
+        return "lateUpdate";
+    case Phase::EndOfFrame:
+        return "end of frame";
+    case Phase::Destroy:
+        return "destructions and scene loads";
+    }
+    return "?";
+}
+
+// Inside a frame a load now would free objects whose hooks may still be on the stack, so the
+// load is taken as a loadScene: it happens at the end of this frame, and a guard says so.
 bool World::loadSceneNow(const std::string& name, LoadMode mode) {
+    if (m_phase != Phase::Idle) {
+        guardFailed(fmt::format("loadSceneNow(\"{}\") was called inside a frame ({} phase); the scene "
+                                "loads at the end of this frame instead",
+                                name, phaseName(m_phase)),
+                    "call loadScene or loadSceneAsync inside a frame; loadSceneNow is for program start "
+                    "and tests");
+        if (!hasScene(name)) {
+            m_log.errorf("scene \"{}\" is not part of the level", name);
+            return false;
+        }
+        loadScene(name, mode);
+        return true;
+    }
+    return loadNow(name, mode);
+}
+
+bool World::loadNow(const std::string& name, LoadMode mode) {
     if (!hasScene(name)) {
         m_log.errorf("scene \"{}\" is not part of the level", name);
         return false;
@@ -587,7 +631,7 @@ void World::runSceneLoads() {
                 if (r->m_scene == id && resolve(r->id()) == r) destroyNow(*r);
             continue;
         }
-        bool ok = loadSceneNow(p.scene, p.mode);
+        bool ok = loadNow(p.scene, p.mode);
         if (p.operation) {
             p.operation->failed = !ok;
             p.operation->progress = 1;

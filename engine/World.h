@@ -13,7 +13,8 @@
 //   5. lateUpdate(), like update
 //   6. routines waiting for the end of the frame
 //   7. destructions take effect: onDisable and onDestroy, children with their parent; then
-//      scene loads that are due replace or add scenes
+//      scene loads that are due replace or add scenes; then the transcript gets what changed in
+//      the view and the listener volume (engine/Perception.h)
 //   8. the clock advances by deltaTime
 // Objects created during a frame get awake/onEnable at once and start in phase 2 of the next
 // frame (or of this frame, if created in phase 2), so start always precedes the first update.
@@ -24,6 +25,7 @@
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
+#include "engine/Perception.h"
 #include "engine/Scheduler.h"
 #include "engine/Services.h"
 #include "engine/Transcript.h"
@@ -137,6 +139,8 @@ public:
     }
     enum class Phase { Idle, Input, Start, Update, Timed, LateUpdate, EndOfFrame, Destroy };
     Phase phase() const { return m_phase; }
+    // How log lines name a phase ("update", "between frames").
+    static const char* phaseName(Phase phase);
     // The frame that work scheduled now counts as issued in: between frames (tests, program
     // start) that is the frame just ended, so the work may run in the next one.
     long issuingFrame() const {
@@ -147,7 +151,9 @@ public:
     void addScene(std::string name, std::function<void(World&)> build);
     bool hasScene(std::string_view name) const;
     const std::vector<std::string>& sceneOrder() const { return m_sceneOrder; }
-    // Loads now, without waiting for the end of a frame (program start, tests).
+    // Loads now, without waiting for the end of a frame (program start, tests). Called inside a
+    // frame (phase() is not Idle) it logs a warning and loads at the end of the frame, as
+    // loadScene does. False (logged) when the level has no scene of that name.
     bool loadSceneNow(const std::string& name, LoadMode mode = LoadMode::Single);
     // Replaces (or adds to) the loaded scenes at the end of the current frame.
     void loadScene(const std::string& name, LoadMode mode = LoadMode::Single);
@@ -208,6 +214,7 @@ private:
     void runDestructions();
     void destroyNow(Object& object);
     void runSceneLoads();
+    bool loadNow(const std::string& name, LoadMode mode);
     void performLoad(const std::string& name, LoadMode mode);
     void index(Object& o);
     void unindex(Object& o);
@@ -220,6 +227,7 @@ private:
     Input m_input;
     Log m_log;
     Transcript m_transcript;
+    Perception m_perception;
     Content m_content{*this};
     Scheduler m_scheduler;
     Services m_services;

@@ -36,11 +36,15 @@ access_key = "$key"
 threads = 512
 [store]
 data_dir = "$work/data"
+[project]
+prefix = "demo"
+game_id = 3
 TOML
 SPDLOG_LEVEL=warn "$resultsd" -c "$work/resultsd.toml" 2>"$work/resultsd.log" & pids+=($!)
 
 mkdir -p "$work/www" "$work/nginx"
-name=demo_anna_Game_3_.es3
+# The games file: the shared key reads and writes it (learners' results files need a learner token).
+name=demoGames.es3
 printf '{"anna":{"username":"anna","dateTime":"2024-05-03T14:07:09+02:00","gameID":3,"duration":125,"answers":[[2,1,0]],"results":[false],"percentage":0,"platform":"Android"}}' >"$work/file.json"
 cat >"$work/nginx.conf" <<NGINX
 worker_processes auto;

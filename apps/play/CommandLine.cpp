@@ -116,6 +116,11 @@ int commandLine(int argc, const char* const* argv, std::ostream& out, std::ostre
             printErrors(level.error(), levelDir, err);
             return exitBadContent;
         }
+        // A check is strict: names that a run would resolve other than meant count as errors.
+        if (!level->warnings().empty()) {
+            printErrors(level->warnings(), levelDir, err);
+            return exitBadContent;
+        }
         fmt::print(out, "{}: no errors ({} scenes, {} assets, {} content templates)\n", levelDir,
                    level->scenes().size(), level->assetCount(), level->contentPaths().size());
         return exitOk;

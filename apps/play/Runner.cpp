@@ -17,6 +17,8 @@ RunResult run(const engine::Level& level, const RunOptions& options) {
     if (options.onTranscript) world.transcript().setListener(options.onTranscript);
     world.services().install(std::make_unique<engine::HttpReachability>(options.reachabilityUrl));
 
+    // What --check would report as errors does not stop a run; it is logged as warnings.
+    for (const auto& warning : level.warnings()) world.log().warning(warning.text());
     level.install(world);
     world.loadSceneNow(level.firstScene());
 

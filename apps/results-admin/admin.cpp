@@ -5,10 +5,9 @@
 #include "server/passwords.h"
 #include "server/records.h"
 
-#include <spdlog/spdlog.h>
-
 #include <algorithm>
 #include <iomanip>
+#include <spdlog/spdlog.h>
 #include <sstream>
 
 namespace admin {
@@ -22,12 +21,12 @@ namespace {
 
 void checkUserName(const std::string& name) {
     std::string why;
-    if (!server::isAllowedUserName(name, &why)) throw AdminError(exitUsage, "user name '" + server::printable(name) + "': " + why);
+    if (!server::isAllowedUserName(name, &why))
+        throw AdminError(exitUsage, "user name '" + server::printable(name) + "': " + why);
 }
 
 // Store failures mean the database could not be reached or answered with an error.
-template <class Body>
-auto guard(Body&& body) {
+template <class Body> auto guard(Body&& body) {
     try {
         return body();
     } catch (const server::StoreError& e) {
@@ -49,15 +48,16 @@ Admin::LoadedUsers Admin::loadUsers() {
 }
 
 // Read, change, write back on the version read; if someone else wrote in between, start again.
-template <class Change>
-void Admin::changeUsers(Change&& change) {
+template <class Change> void Admin::changeUsers(Change&& change) {
     const auto name = server::userFileName(m_prefix);
     for (int attempt = 0; attempt < 5; ++attempt) {
         auto loaded = loadUsers();
         change(loaded.users);
         auto condition = loaded.version ? server::WriteCondition::matchVersion(*loaded.version)
                                         : server::WriteCondition::mustNotExist();
-        auto result = guard([&] { return m_store.write(name, server::encodeUserFile(loaded.users), condition, server::nowMs()); });
+        auto result = guard([&] {
+            return m_store.write(name, server::encodeUserFile(loaded.users), condition, server::nowMs());
+        });
         if (result.outcome != server::WriteOutcome::Conflict) return;
     }
     throw AdminError(exitUnavailable, name + " keeps changing under us; try again");
@@ -70,9 +70,12 @@ void Admin::addUser(const std::string& name, const std::string& password, bool r
     if (!hash) throw AdminError(exitUnavailable, "not enough memory to hash the password");
     changeUsers([&](server::UserFile& users) {
         if (users.count(name) && !replace)
-            throw AdminError(exitBadContent, "user " + name + " already exists (--replace sets a new password)");
+            throw AdminError(exitBadContent,
+                             "user " + name + " already exists (--replace sets a new password)");
         users[name] = server::UserLoginRecord{name, *hash};
     });
+    // A new password ends the logins made with the old one.
+    if (replace) guard([&] { return m_store.removeTokens(name); });
     spdlog::info("user {} {}", name, replace ? "added or given a new password" : "added");
 }
 
@@ -81,6 +84,7 @@ void Admin::removeUser(const std::string& name) {
     changeUsers([&](server::UserFile& users) {
         if (!users.erase(name)) throw AdminError(exitNoInput, "no user " + name);
     });
+    guard([&] { return m_store.removeTokens(name); });
     spdlog::info("user {} removed", name);
 }
 
@@ -96,7 +100,8 @@ std::vector<server::ResultRow> Admin::results(const Filter& filter) {
         auto name = server::parseResultsFileName(info.name, m_prefix);
         if (!name) continue;
         if (filter.game && name->gameId != *filter.game) continue;
-        if (filter.user && (name->kind != server::FileKind::LearnerResults || name->who != *filter.user)) continue;
+        if (filter.user && (name->kind != server::FileKind::LearnerResults || name->who != *filter.user))
+            continue;
         auto file = guard([&] { return m_store.get(info.name); });
         if (!file) continue; // removed since the listing
         auto records = server::parseSaveFile(file->content);
@@ -108,11 +113,15 @@ std::vector<server::ResultRow> Admin::results(const Filter& filter) {
 
 void Admin::printResults(const Filter& filter, std::ostream& out) {
     auto rows = results(filter);
-    out << std::left << std::setw(20) << "USER" << std::setw(6) << "GAME" << std::setw(27) << "DATE" << std::right
-        << std::setw(9) << "DURATION" << std::setw(6) << "SCORE" << "  " << "PLATFORM" << "\n";
+    out << std::left << std::setw(20) << "USER" << std::setw(6) << "GAME" << std::setw(27) << "DATE"
+        << std::right << std::setw(9) << "DURATION" << std::setw(6) << "SCORE"
+        << "  "
+        << "PLATFORM"
+        << "\n";
     for (const auto& row : rows) {
         const auto& r = row.record;
-        std::string who = row.name.kind == server::FileKind::GuestResults ? "guest " + row.name.who : row.name.who;
+        std::string who =
+            row.name.kind == server::FileKind::GuestResults ? "guest " + row.name.who : row.name.who;
         out << std::left << std::setw(20) << who << std::setw(6) << r.gameID << std::setw(27) << r.dateTime
             << std::right << std::setw(8) << r.duration << "s" << std::setw(5) << r.percentage << "%"
             << "  " << r.platform << "\n";
@@ -123,24 +132,26 @@ void Admin::showResult(const std::string& who, std::int32_t game, bool guest, st
     if (!guest) checkUserName(who);
     const auto name = guest ? server::guestResultsFileName(m_prefix, who, game)
                             : server::resultsFileName(m_prefix, who, game);
-    if (!server::isAllowedFileName(name)) throw AdminError(exitUsage, "not a results file name: " + server::printable(name));
+    if (!server::isAllowedFileName(name))
+        throw AdminError(exitUsage, "not a results file name: " + server::printable(name));
     auto file = guard([&] { return m_store.get(name); });
     if (!file) throw AdminError(exitNoInput, "no results file " + name);
     auto records = server::parseSaveFile(file->content);
     if (!records) throw AdminError(exitBadContent, name + ": " + records.error());
-    out << "file: " << name << " (version " << file->info.version << ", stored " << server::isoUtc(file->info.modifiedMs)
-        << ")\n";
+    out << "file: " << name << " (version " << file->info.version << ", stored "
+        << server::isoUtc(file->info.modifiedMs) << ")\n";
     for (const auto& [key, r] : *records) {
         out << "user: " << r.username << "\ngame: " << r.gameID << "\ndate: " << r.dateTime
-            << "\nduration: " << r.duration << " s\nscore: " << r.percentage << "% (" << r.pointsEarned() << " of "
-            << r.pointsAvailable() << ")\nplatform: " << r.platform << "\n";
+            << "\nduration: " << r.duration << " s\nscore: " << r.percentage << "% (" << r.pointsEarned()
+            << " of " << r.pointsAvailable() << ")\nplatform: " << r.platform << "\n";
         for (std::size_t i = 0; i < r.answers.size(); ++i) {
             std::ostringstream answers;
             answers << "[";
-            for (std::size_t j = 0; j < r.answers[i].size(); ++j) answers << (j ? ", " : "") << r.answers[i][j];
+            for (std::size_t j = 0; j < r.answers[i].size(); ++j)
+                answers << (j ? ", " : "") << r.answers[i][j];
             answers << "]";
-            out << "  question " << std::setw(2) << i + 1 << "  " << std::left << std::setw(20) << answers.str()
-                << std::right << (r.results[i] ? "right" : "wrong") << "\n";
+            out << "  question " << std::setw(2) << i + 1 << "  " << std::left << std::setw(20)
+                << answers.str() << std::right << (r.results[i] ? "right" : "wrong") << "\n";
         }
     }
 }
@@ -150,7 +161,8 @@ void Admin::exportCsv(const Filter& filter, std::ostream& out) { out << server::
 void Admin::resetAttempt(const std::string& user, std::int32_t game) {
     checkUserName(user);
     const auto name = server::resultsFileName(m_prefix, user, game);
-    if (!guard([&] { return m_store.remove(name); })) throw AdminError(exitNoInput, "no results file " + name);
+    if (!guard([&] { return m_store.remove(name); }))
+        throw AdminError(exitNoInput, "no results file " + name);
     spdlog::warn("attempt reset: removed {} so that {} may play game {} again", name, user, game);
 }
 

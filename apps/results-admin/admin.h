@@ -16,7 +16,8 @@
 
 namespace admin {
 
-inline constexpr int exitUsage = 64, exitBadContent = 65, exitNoInput = 66, exitUnavailable = 69, exitConfig = 78;
+inline constexpr int exitUsage = 64, exitBadContent = 65, exitNoInput = 66, exitUnavailable = 69,
+                     exitConfig = 78;
 
 class AdminError : public std::runtime_error {
 public:
@@ -36,7 +37,9 @@ class Admin {
 public:
     Admin(server::Store& store, std::string prefix);
 
+    // With `replace`, the learner tokens of earlier logins of that user stop working.
     void addUser(const std::string& name, const std::string& password, bool replace);
+    // Also ends the user's learner tokens.
     void removeUser(const std::string& name);
     std::vector<std::string> userNames();
 
@@ -53,8 +56,7 @@ private:
     struct LoadedUsers;
     LoadedUsers loadUsers();
     void saveUsers(const LoadedUsers& users);
-    template <class Change>
-    void changeUsers(Change&& change);
+    template <class Change> void changeUsers(Change&& change);
 
     server::Store& m_store;
     std::string m_prefix;

@@ -1,18 +1,16 @@
 // results-admin: manages the users of the user file and the learners' results held by the results server.
 #include "admin.h"
-
 #include "server/names.h"
 #include "server/settings.h"
 
 #include <CLI/CLI.hpp>
+#include <fstream>
+#include <iostream>
 #include <spdlog/cfg/env.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <fstream>
-#include <iostream>
 
 namespace {
 
@@ -50,8 +48,10 @@ int main(int argc, char** argv) {
     app.require_subcommand(1);
     std::string configPath = server::defaultSettingsPath().string();
     std::optional<std::string> prefixOverride;
-    app.add_option("-c,--config", configPath, "settings file (TOML), shared with resultsd")->capture_default_str();
-    app.add_option("--prefix", prefixOverride, "project prefix of the file names (default: [project] prefix)");
+    app.add_option("-c,--config", configPath, "settings file (TOML), shared with resultsd")
+        ->capture_default_str();
+    app.add_option("--prefix", prefixOverride,
+                   "project prefix of the file names (default: [project] prefix)");
 
     std::string name, password;
     bool replace = false, guest = false;
@@ -72,7 +72,8 @@ int main(int argc, char** argv) {
         cmd->add_option("--user", filter.user, "only this learner");
         cmd->add_option("--game", filter.game, "only this game number");
     };
-    auto* resultsList = results->add_subcommand("list", "list results: user, game, date, duration, score, platform");
+    auto* resultsList =
+        results->add_subcommand("list", "list results: user, game, date, duration, score, platform");
     addFilter(resultsList);
     auto* resultsShow = results->add_subcommand("show", "show one result with each question's answers");
     resultsShow->add_option("who", name, "user name, or the guest's number with --guest")->required();
@@ -81,7 +82,8 @@ int main(int argc, char** argv) {
     auto* resultsExport = results->add_subcommand("export", "export results as CSV (RFC 4180)");
     addFilter(resultsExport);
     resultsExport->add_option("-o,--output", output, "write to this file instead of standard output");
-    auto* resultsReset = results->add_subcommand("reset", "remove a learner's results file so they may play again");
+    auto* resultsReset =
+        results->add_subcommand("reset", "remove a learner's results file so they may play again");
     resultsReset->add_option("user", name, "user name")->required();
     resultsReset->add_option("game", game, "game number")->required();
 
@@ -96,14 +98,18 @@ int main(int argc, char** argv) {
     spdlog::cfg::load_env_levels();
 
     auto settings = server::loadSettings(configPath);
-    if (!settings) return fail(settings.error().missing ? admin::exitNoInput : admin::exitConfig, settings.error().format());
+    if (!settings)
+        return fail(settings.error().missing ? admin::exitNoInput : admin::exitConfig,
+                    settings.error().format());
     const std::string prefix = prefixOverride.value_or(settings->projectPrefix);
     if (!prefix.empty() && !server::isAllowedFileName(prefix))
-        return fail(admin::exitConfig, "project prefix '" + server::printable(prefix) + "' is not allowed in file names");
+        return fail(admin::exitConfig,
+                    "project prefix '" + server::printable(prefix) + "' is not allowed in file names");
 
     auto store = server::openStore(settings->store);
     if (!store)
-        return fail(settings->store.postgresUrl.empty() ? admin::exitConfig : admin::exitUnavailable, store.error());
+        return fail(settings->store.postgresUrl.empty() ? admin::exitConfig : admin::exitUnavailable,
+                    store.error());
 
     try {
         admin::Admin tool(**store, prefix);

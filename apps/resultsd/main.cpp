@@ -1,17 +1,16 @@
-// resultsd: serves learners' result files and the user file over HTTP from a SQLite or PostgreSQL store.
+// resultsd: logs learners in and serves the game's files over HTTP from a SQLite or PostgreSQL store.
 #include "server/http_server.h"
 #include "server/settings.h"
 #include "server/store.h"
 
 #include <CLI/CLI.hpp>
-#include <spdlog/cfg/env.h>
-#include <spdlog/sinks/stdout_color_sinks.h>
-#include <spdlog/spdlog.h>
-
 #include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <pthread.h>
+#include <spdlog/cfg/env.h>
+#include <spdlog/sinks/stdout_color_sinks.h>
+#include <spdlog/spdlog.h>
 #include <thread>
 
 namespace {
@@ -44,9 +43,12 @@ int main(int argc, char** argv) {
     spdlog::cfg::load_env_levels();
 
     auto settings = server::loadSettings(configPath);
-    if (!settings) return fail(settings.error().missing ? exitNoInput : exitConfig, settings.error().format());
+    if (!settings)
+        return fail(settings.error().missing ? exitNoInput : exitConfig, settings.error().format());
     if (!settings->http.accessKey)
         return fail(exitConfig, configPath + ": [server] access_key is not set; every request needs it");
+    if (!settings->login.gameId)
+        return fail(exitConfig, configPath + ": [project] game_id is not set; the login route needs it");
 
     auto store = server::openStore(settings->store);
     if (!store)
@@ -60,10 +62,13 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    server::ResultsServer srv(**store, settings->http);
-    if (!srv.bind()) return fail(exitUnavailable, "cannot listen on " + settings->http.listen + ":" +
-                                                      std::to_string(settings->http.port));
+    server::ResultsServer srv(**store, settings->http, settings->login);
+    if (!srv.bind())
+        return fail(exitUnavailable,
+                    "cannot listen on " + settings->http.listen + ":" + std::to_string(settings->http.port));
     spdlog::info("listening on {}:{}{}", settings->http.listen, srv.port(), settings->http.endpoint);
+    spdlog::info("logins for project '{}' game {}, learner tokens last {} min", settings->login.prefix,
+                 *settings->login.gameId, settings->login.tokenLifetime.count());
     if (!portFile.empty()) {
         std::string tmp = portFile + ".tmp";
         std::ofstream(tmp) << srv.port() << "\n";

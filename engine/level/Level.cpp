@@ -37,6 +37,7 @@ struct Level::Data {
     std::vector<Scene> scenes;
     std::vector<Template> content;
     AssetTable assets;
+    ContentErrors warnings;
 
     LevelContext context() const { return {&assets, checkSceneNames ? &sceneNames : nullptr}; }
 };
@@ -51,6 +52,7 @@ public:
     explicit LevelReader(Level::Data& data) : m_data(data) {}
 
     ContentErrors errors;
+    ContentErrors warnings;
 
     void readLevelFile(const std::filesystem::path& folder, const std::string& shownFolder);
     // A scene file's top level: its objects and its assets.
@@ -376,27 +378,39 @@ void LevelReader::checkAll() {
     for (auto& scene : m_data.scenes) {
         if (!scene.doc) continue;
         SceneReader reader(Mode::Check, *scene.doc, context, errors, nullptr, "scene");
+        reader.collectWarnings(warnings);
         reader.readObjects(scene.objects, nullptr);
         reader.finish();
     }
     for (auto& t : m_data.content) {
         SceneReader reader(Mode::Check, *t.doc, context, errors, nullptr, "template");
+        reader.collectWarnings(warnings);
         reader.readObject(t.object, nullptr);
         reader.finish();
     }
 }
 
+// Errors and warnings each in file order, then by place; when there are errors, the warnings
+// join them, so that a level that cannot load still lists every problem at once.
 void LevelReader::sortErrors() {
     auto rank = [&](const ContentError& e) {
         auto it = std::find(m_fileOrder.begin(), m_fileOrder.end(), e.at.file);
         return it - m_fileOrder.begin();
     };
-    std::stable_sort(errors.begin(), errors.end(), [&](const ContentError& a, const ContentError& b) {
-        auto ra = rank(a), rb = rank(b);
-        if (ra != rb) return ra < rb;
-        if (a.at.line != b.at.line) return a.at.line < b.at.line;
-        return a.at.column < b.at.column;
-    });
+    auto sort = [&](ContentErrors& list) {
+        std::stable_sort(list.begin(), list.end(), [&](const ContentError& a, const ContentError& b) {
+            auto ra = rank(a), rb = rank(b);
+            if (ra != rb) return ra < rb;
+            if (a.at.line != b.at.line) return a.at.line < b.at.line;
+            return a.at.column < b.at.column;
+        });
+    };
+    if (!errors.empty()) {
+        errors.insert(errors.end(), warnings.begin(), warnings.end());
+        warnings.clear();
+    }
+    sort(errors);
+    sort(warnings);
 }
 
 void buildScene(const Level::Data& data, const Level::Data::Scene& scene, World& world) {
@@ -428,6 +442,7 @@ tl::expected<Level, ContentErrors> Level::load(const std::filesystem::path& fold
     reader.checkAll();
     reader.sortErrors();
     if (!reader.errors.empty()) return tl::unexpected(std::move(reader.errors));
+    data->warnings = std::move(reader.warnings);
     return Level(std::move(data));
 }
 
@@ -444,6 +459,7 @@ tl::expected<Level, ContentErrors> Level::fromSceneText(std::string text, const 
     reader.checkAll();
     reader.sortErrors();
     if (!reader.errors.empty()) return tl::unexpected(std::move(reader.errors));
+    data->warnings = std::move(reader.warnings);
     return Level(std::move(data));
 }
 
@@ -456,6 +472,7 @@ const std::string& Level::firstScene() const {
 const std::vector<std::string>& Level::scenes() const {
     return m_data->sceneNames;
 }
+const ContentErrors& Level::warnings() const { return m_data->warnings; }
 std::size_t Level::assetCount() const {
     return m_data->assets.size();
 }

@@ -5,6 +5,10 @@
 //
 // Loading reads and checks everything up front and collects every error it finds, each as
 // "file:line:col: object path: field: message"; it never throws and never builds objects.
+// Warnings, in the same form, are about names a run resolves at run time (FieldOptions in
+// engine/ClassInfo.h): a name that should name a listed object and names none, a name that
+// several objects of a scene bear where objects are looked up by name. They do not stop a
+// level from loading; a level with errors lists them among its errors.
 // Installing a loaded level registers its scenes and content templates with a world: a scene
 // is built from the files read at load time each time it loads, inside the world's
 // Construction, so its hooks run only once the whole scene exists.
@@ -44,6 +48,8 @@ public:
     const std::vector<std::string>& scenes() const;
     std::shared_ptr<const Asset> asset(std::string_view id) const;
     std::size_t assetCount() const;
+    // Problems that do not stop the level from loading or running, in file order (see above).
+    const ContentErrors& warnings() const;
     // Paths of the content templates ("help topics/Door"), sorted.
     std::vector<std::string> contentPaths() const;
 

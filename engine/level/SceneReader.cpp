@@ -2,10 +2,12 @@
 
 #include "engine/Behaviour.h"
 #include "engine/ClassInfo.h"
+#include "engine/Guard.h"
 #include "engine/Object.h"
 #include "engine/World.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <unordered_map>
 
@@ -132,7 +134,7 @@ Object* SceneReader::readObjectAt(const YAML::Node& node, Object* parent, const 
         }
     }
     const std::size_t slot = m_slots.size();
-    m_slots.push_back({name, o, {}});
+    m_slots.push_back({name, path, locate(m_doc, nameNode ? *nameNode : node), o, {}});
     m_byPath[path].push_back(slot);
 
     YAML::Node children;
@@ -268,9 +270,13 @@ void SceneReader::readComponent(const std::string& className, const YAML::Node& 
                    field->read(*b, src, fe);
                    if (field->options.uniqueNames) {
                        const int group = static_cast<int>(m_groups.size());
-                       m_groups.push_back({field->options.uniqueNames});
+                       m_groups.push_back({field->options.uniqueNames, {}});
                        for (std::size_t i = before; i < m_pending.size(); ++i) m_pending[i].group = group;
                    }
+                   if (m_warnings && value.IsScalar() && !value.Scalar().empty() &&
+                       (field->options.nameOf || field->options.meaning == FieldMeaning::ObjectName))
+                       m_nameUses.push_back(
+                           {src.where(), fe.object, fe.field, value.Scalar(), field->options.nameOf});
                    if (field->options.meaning == FieldMeaning::SceneName && m_level.scenes &&
                        value.IsScalar() && !value.Scalar().empty()) {
                        const auto& scenes = *m_level.scenes;
@@ -347,7 +353,8 @@ void SceneReader::finish() {
                  " is ambiguous: " + std::to_string(it->second.size()) + " objects have that path");
             continue;
         }
-        const Slot& target = m_slots[it->second.front()];
+        const std::size_t targetSlot = it->second.front();
+        const Slot& target = m_slots[targetSlot];
         if (r.className.empty()) {
             if (target.object) r.assignObject(target.object->id());
         } else {
@@ -360,14 +367,80 @@ void SceneReader::finish() {
             if (target.object) r.assignBehaviour((*c)->id());
         }
         if (r.group < 0) continue;
+        m_groups[r.group].targets.push_back(targetSlot);
         auto [same, fresh] = groups[r.group].try_emplace(target.name, position);
         if (!fresh)
             fail("duplicate " + m_groups[r.group].noun + " name " + detail::quote(target.name) +
                  " (also item " + std::to_string(same->second) + ")");
     }
     m_pending.clear();
+    if (m_warnings) checkNames();
     for (auto& [o, active] : m_topLevel) o->setActive(active);
     m_topLevel.clear();
+}
+
+std::string SceneReader::describeSlot(std::size_t slot) const {
+    const Slot& s = m_slots[slot];
+    return detail::quote(s.path) + " at " + s.at.file + ":" + std::to_string(s.at.line) + ":" +
+           std::to_string(s.at.column);
+}
+
+// Names that a run resolves by name, checked against the whole scene once it has been read.
+void SceneReader::checkNames() {
+    std::unordered_map<std::string, std::vector<std::size_t>> byName;
+    for (std::size_t i = 0; i < m_slots.size(); ++i) byName[m_slots[i].name].push_back(i);
+    std::map<std::string, std::vector<std::size_t>> listed; // noun -> the objects listed under it
+    for (auto& g : m_groups) {
+        auto& slots = listed[g.noun];
+        for (std::size_t t : g.targets)
+            if (std::find(slots.begin(), slots.end(), t) == slots.end()) slots.push_back(t);
+    }
+    auto warn = [this](SourceLocation at, std::string object, std::string field, std::string message) {
+        m_warnings->push_back({std::move(at), std::move(object), std::move(field), std::move(message)});
+    };
+
+    // The copy of a listed object is found by name, so no other object may bear that name.
+    for (auto& [noun, slots] : listed)
+        for (std::size_t t : slots) {
+            const Slot& item = m_slots[t];
+            for (std::size_t other : byName[item.name]) {
+                if (std::find(slots.begin(), slots.end(), other) != slots.end())
+                    continue; // itself, or a duplicate
+                warn(item.at, item.path, "name",
+                     noun + " " + detail::quote(item.name) +
+                         " has the name of another object of this scene, " + describeSlot(other) +
+                         ": copies of a " + noun +
+                         " are found by name among the active objects, so the other object may be taken "
+                         "for the copy");
+            }
+        }
+
+    for (auto& use : m_nameUses) {
+        if (use.nameOf) {
+            auto it = listed.find(use.nameOf);
+            if (it == listed.end()) continue; // nothing of that kind in this scene to check against
+            std::vector<std::string> names;
+            for (std::size_t t : it->second) names.push_back(m_slots[t].name);
+            if (std::find(names.begin(), names.end(), use.name) != names.end()) continue;
+            const std::string nearest = nearestName(use.name, names);
+            warn(use.at, use.object, use.field,
+                 "no " + it->first + " of this scene is named " + detail::quote(use.name) +
+                     (nearest.empty() ? "" : " (the nearest is " + detail::quote(nearest) + ")"));
+            continue;
+        }
+        auto it = byName.find(use.name);
+        if (it == byName.end() || it->second.size() < 2) continue;
+        constexpr std::size_t shown = 3;
+        std::string objects;
+        for (std::size_t i = 0; i < it->second.size() && i < shown; ++i)
+            objects += (i ? ", " : "") + describeSlot(it->second[i]);
+        if (it->second.size() > shown) objects += ", ...";
+        warn(use.at, use.object, use.field,
+             detail::quote(use.name) + " is the name of " + std::to_string(it->second.size()) +
+                 " objects of this scene (" + objects +
+                 "): it is looked up by name, so the wrong one may be found");
+    }
+    m_nameUses.clear();
 }
 
 } // namespace engine::level

@@ -58,6 +58,8 @@ public:
     // Resolves every reference read (once the whole tree exists), then, in Build mode, gives
     // the top-level objects their authored active flags: their hooks may run from here on.
     void finish();
+    // Check mode: also collect the warnings about names resolved at run time (FieldOptions).
+    void collectWarnings(std::vector<ContentError>& warnings) { m_warnings = &warnings; }
     std::size_t objectCount() const { return m_slots.size(); }
 
     void object(const YamlSource& at, std::function<void(ObjectId)> assign, FieldErrors& errors) override;
@@ -70,8 +72,17 @@ public:
 private:
     struct Slot {
         std::string name;
+        std::string path;
+        SourceLocation at;                  // of its name
         Object* object = nullptr;           // Build mode
         std::vector<Behaviour*> components; // in both modes
+    };
+    // A name authored in a field that a run resolves by name (FieldOptions).
+    struct NameUse {
+        SourceLocation at;
+        std::string object, field;
+        std::string name;
+        const char* nameOf = nullptr; // the noun of the list it must name; null: an object name
     };
     struct PendingRef {
         SourceLocation at;
@@ -85,6 +96,7 @@ private:
     };
     struct Group {
         std::string noun;
+        std::vector<std::size_t> targets; // slots of the objects listed
     };
 
     Object* readObjectAt(const YAML::Node& node, Object* parent, const std::string& parentPath, int depth);
@@ -95,6 +107,8 @@ private:
     void queue(PendingRef ref);
     bool spend(const YAML::Node& at);
     void add(FieldErrors& fe);
+    void checkNames();
+    std::string describeSlot(std::size_t slot) const;
 
     Mode m_mode;
     const Document& m_doc;
@@ -109,6 +123,8 @@ private:
     std::vector<PendingRef> m_pending;
     std::vector<Group> m_groups;
     std::vector<std::pair<Object*, bool>> m_topLevel; // Build mode: object, authored active flag
+    std::vector<ContentError>* m_warnings = nullptr;
+    std::vector<NameUse> m_nameUses;
     long m_budget;
     bool m_exhausted = false;
 };

@@ -12,6 +12,7 @@ constexpr std::string_view visibleName = "visible";
 bool setVisible(Object& animated, bool visible) {
     auto* a = animated.getComponent<Animator>();
     if (!a) return false;
+    a->voice.silent = true; // a panel's: whoever shows it tells the learner
     a->setBool(visibleName, visible);
     return true;
 }
@@ -26,6 +27,7 @@ bool isVisible(const Object& animated) { return hasVisible(animated) && animated
 bool fireTrigger(Object& animated, std::string_view trigger) {
     auto* a = animated.getComponent<Animator>();
     if (!a) return false;
+    a->voice.silent = true;
     a->setTrigger(trigger);
     return true;
 }

@@ -14,6 +14,9 @@
 
 namespace engine::ui {
 
+// The animators driven through these functions are panels': their changes are not written to
+// the transcript's "animation" channel (whoever shows a panel writes what it shows).
+//
 // Sets "visible" on the animator of `animated`; false, with nothing changed, without one.
 bool setVisible(Object& animated, bool visible);
 // The "visible" parameter of `animated`'s animator (false without one).

@@ -18,6 +18,11 @@ void NPCtalk::awake() {
     talk = face ? face->getComponent<engine::Animation>() : nullptr;
     auto* source = root.getComponent<engine::AudioSource>();
     audio = source ? source : &root.addComponent<engine::AudioSource>();
+    // The transcript: lines are told as "speech", the face follows them, the body's flags are
+    // the character's own ("Roy: talking on").
+    audio->voice.silent = true;
+    if (engine::Animation* face = talk.get()) face->voice.silent = true;
+    if (engine::Animator* body = anim.get()) body->voice.name = root.name();
 }
 
 void NPCtalk::setBool(const char* name, bool value) {

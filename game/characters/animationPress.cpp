@@ -4,7 +4,8 @@
 #include "engine/World.h"
 
 void animationPress::describe(engine::ClassBuilder<animationPress>& c) {
-    ENGINE_FIELDS(c, objectToAnimate, animation, loop);
+    ENGINE_FIELD(c, objectToAnimate, {.meaning = engine::FieldMeaning::ObjectName});
+    ENGINE_FIELDS(c, animation, loop);
 }
 
 void animationPress::start() {

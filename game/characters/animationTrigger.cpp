@@ -5,8 +5,10 @@
 #include "player/VR_Controller.h"
 
 void animationTrigger::describe(engine::ClassBuilder<animationTrigger>& c) {
-    ENGINE_FIELDS(c, animateOnStart, objectToAnimate, actionAnimation, revertToIdleOnLeave, idleAnimation,
-                  endOnExitScene, endPlayingAnimation, triggered);
+    ENGINE_FIELDS(c, animateOnStart);
+    ENGINE_FIELD(c, objectToAnimate, {.meaning = engine::FieldMeaning::ObjectName});
+    ENGINE_FIELDS(c, actionAnimation, revertToIdleOnLeave, idleAnimation, endOnExitScene, endPlayingAnimation,
+                  triggered);
 }
 
 void animationTrigger::start() {

@@ -3,6 +3,8 @@
 #include "engine/Audio.h"
 #include "engine/World.h"
 
+#include <fmt/format.h>
+
 void audioManager::describe(engine::ClassBuilder<audioManager>& c) {
     ENGINE_FIELDS(c, rightAnswerSound, wrongAnswerSound, clickSound, promptSound, selectSound, taskSound,
                   slideSound, popSound, menuMusic, levelMusic, gameMusic, startVol);
@@ -12,8 +14,10 @@ void audioManager::awake() {
     if (!instance) instance = this;
     playMusic = false;
     audio = &gameObject().addComponent<engine::AudioSource>();
+    audio->voice.name = "effect";
     auto& m = gameObject().addComponent<engine::AudioSource>();
     m.clip = menuMusic;
+    m.voice.name = "music";
     music = &m;
     if (!gameObject().parent()) gameObject().world().dontDestroyOnLoad(gameObject());
 }
@@ -61,6 +65,9 @@ engine::Routine audioManager::switchTrack(engine::ClipRef clip) {
     engine::Ref<engine::AudioSource> source = music;
     if (!source || source->clip == clip) co_return;
     const auto& clock = gameObject().world().clock();
+    if (source->isPlaying() && source->volume() > 0 && source->clip)
+        source->tell(fmt::format("{} (fade out {:.2g} s)", source->clip->id,
+                                 source->volume() / (startVol > 0 ? startVol : 1.0f)));
     while (source && source->volume() > 0) {
         float rate = startVol > 0 ? startVol : 1.0f;
         source->setVolume(source->volume() - rate * clock.deltaTime());
@@ -71,7 +78,7 @@ engine::Routine audioManager::switchTrack(engine::ClipRef clip) {
     co_await engine::endOfFrame();
     if (!source) co_return;
     source->clip = clip;
-    source->play();
+    source->play(fmt::format("fade in {:.2g} s", 1 - source->volume()));
     while (source && source->volume() < 1) {
         source->setVolume(source->volume() + clock.deltaTime());
         co_await engine::endOfFrame();

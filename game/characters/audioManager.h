@@ -21,6 +21,10 @@
 // serialised: two running at once act on the same volume. (Should a fade-out begin with a
 // recorded volume of 0 while another switch is raising the volume, it fades at 1 per second
 // rather than never.)
+//
+// Transcript ("sound"): the sources sign "effect" and "music" (engine/Audio.h writes what they
+// play); a track switch adds its fade-out when the old track was sounding,
+// "music: menu (fade out 1 s)", and the new track with its fade-in, "music: office (fade in 1 s)".
 #include "engine/Engine.h"
 
 namespace engine {

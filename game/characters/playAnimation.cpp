@@ -8,7 +8,8 @@ constexpr glm::vec3 up{0, 1, 0};
 }
 
 void playAnimation::describe(engine::ClassBuilder<playAnimation>& c) {
-    ENGINE_FIELDS(c, objectToAnimate, animationName, positionOffset, angleOffset);
+    ENGINE_FIELD(c, objectToAnimate, {.meaning = engine::FieldMeaning::ObjectName});
+    ENGINE_FIELDS(c, animationName, positionOffset, angleOffset);
 }
 
 void playAnimation::start() {

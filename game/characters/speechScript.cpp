@@ -5,7 +5,8 @@
 #include "timeline/timeLineController.h"
 
 void speechScript::describe(engine::ClassBuilder<speechScript>& c) {
-    ENGINE_FIELDS(c, characterSpeaking, speech, waitForSpeech, continueAfterSpeech, audio);
+    ENGINE_FIELD(c, characterSpeaking, {.meaning = engine::FieldMeaning::ObjectName});
+    ENGINE_FIELDS(c, speech, waitForSpeech, continueAfterSpeech, audio);
 }
 
 const char* speechScript::nameOf(speaker s) {

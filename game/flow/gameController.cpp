@@ -8,7 +8,6 @@
 #include "engine/ui/EventSystem.h"
 #include "phone/appManager.h"
 #include "phone/mapController.h"
-#include "player/teleporter.h"
 #include "results/dataControl.h"
 
 void gameController::describe(engine::ClassBuilder<gameController>& c) {
@@ -44,10 +43,7 @@ void gameController::start() {
     auto& w = gameObject().world();
     auto points = w.findAllWithTag("teleporter");
     for (std::size_t i = 0; i < points.size(); ++i) {
-        if (auto* t = points[i]->getComponent<teleporter>()) {
-            t->teleporterID = static_cast<std::int32_t>(i);
-            t->active = false;
-        }
+        points[i]->sendMessage("numberTeleporter", static_cast<std::int32_t>(i));
         if (engine::Object* marker = points[i]->child(0)) marker->setActive(false);
     }
     if (engine::Object* arrow = targetArrow.get()) arrow->setActive(false);

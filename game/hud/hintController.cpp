@@ -16,7 +16,7 @@ void hintController::awake() {
 void hintController::onEnable() { invoke(&hintController::showBox, 0.5f); }
 
 void hintController::setBox(bool visible) {
-    if (engine::Animator* a = anim.get()) a->setBool("visible", visible);
+    if (engine::Animator* a = anim.get()) engine::ui::setVisible(a->gameObject(), visible);
 }
 
 void hintController::showBox() {

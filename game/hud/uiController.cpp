@@ -2,6 +2,7 @@
 
 #include "characters/audioManager.h"
 #include "engine/World.h"
+#include "engine/Guard.h"
 #include "engine/ui/PanelAnimation.h"
 #include "flow/gameController.h"
 #include "hud/documentController.h"
@@ -9,6 +10,7 @@
 #include "phone/chatController.h"
 
 #include <cmath>
+#include <fmt/format.h>
 
 namespace {
 void setText(const engine::Ref<engine::ui::Text>& t, const std::string& s) {
@@ -20,6 +22,17 @@ void activate(const engine::ObjectRef& o, bool on) {
 std::string textOf(const engine::Ref<engine::ui::Text>& t) {
     engine::ui::Text* text = t.get();
     return text ? text->text : std::string();
+}
+
+// The HUD a static operation acts on. Without one the operation does nothing, and a guard says
+// so: a level whose steps use the HUD must have one.
+uiController* hudFor(const char* operation) {
+    uiController* ui = uiController::instance.get();
+    if (!ui)
+        engine::guardFailed(fmt::format("uiController.{} did nothing: the level has no HUD", operation),
+                            "give the level's HUD canvas a uiController (the first one created serves "
+                            "every HUD operation)");
+    return ui;
 }
 } // namespace
 
@@ -65,7 +78,7 @@ void uiController::showPanel(engine::Object* panel, const char* child, bool visi
 }
 
 void uiController::showMessage(const std::string& mess) {
-    uiController* ui = instance.get();
+    uiController* ui = hudFor("showMessage");
     if (!ui) return;
     ui->showPanel(ui->message.get(), "box", true);
     setText(ui->messText, mess);
@@ -73,14 +86,14 @@ void uiController::showMessage(const std::string& mess) {
 }
 
 void uiController::hideMessage() {
-    uiController* ui = instance.get();
+    uiController* ui = hudFor("hideMessage");
     if (!ui) return;
     ui->showPanel(ui->message.get(), "box", false);
     shows("message hidden");
 }
 
 void uiController::showPlot(const std::string& txt) {
-    uiController* ui = instance.get();
+    uiController* ui = hudFor("showPlot");
     if (!ui) return;
     UIopen = true;
     ui->showPanel(ui->plot.get(), "box", true);
@@ -89,7 +102,7 @@ void uiController::showPlot(const std::string& txt) {
 }
 
 void uiController::hidePlot() {
-    uiController* ui = instance.get();
+    uiController* ui = hudFor("hidePlot");
     if (!ui) return;
     UIopen = false;
     ui->showPanel(ui->plot.get(), "box", false);
@@ -97,7 +110,7 @@ void uiController::hidePlot() {
 }
 
 void uiController::showTask(const std::string& mess) {
-    uiController* ui = instance.get();
+    uiController* ui = hudFor("showTask");
     if (!ui) return;
     UIopen = true;
     ui->showPanel(ui->task.get(), "box", true);
@@ -106,7 +119,7 @@ void uiController::showTask(const std::string& mess) {
 }
 
 void uiController::hideTask() {
-    uiController* ui = instance.get();
+    uiController* ui = hudFor("hideTask");
     if (!ui) return;
     UIopen = false;
     ui->showPanel(ui->task.get(), "box", false);
@@ -114,7 +127,7 @@ void uiController::hideTask() {
 }
 
 void uiController::flashTask() {
-    uiController* ui = instance.get();
+    uiController* ui = hudFor("flashTask");
     if (!ui) return;
     activate(ui->task, true);
     if (engine::Object* box = tools::getChild(ui->task.get(), "box")) engine::ui::fireTrigger(*box, "flash");
@@ -122,7 +135,7 @@ void uiController::flashTask() {
 }
 
 void uiController::showDocument() {
-    uiController* ui = instance.get();
+    uiController* ui = hudFor("showDocument");
     if (!ui) return;
     UIopen = true;
     ui->showPanel(ui->document.get(), "image", true);
@@ -131,7 +144,7 @@ void uiController::showDocument() {
 }
 
 void uiController::hideDocument() {
-    uiController* ui = instance.get();
+    uiController* ui = hudFor("hideDocument");
     if (!ui) return;
     UIopen = false;
     ui->showPanel(ui->document.get(), "image", false);
@@ -139,7 +152,7 @@ void uiController::hideDocument() {
 }
 
 void uiController::showHint(const std::string& mess) {
-    uiController* ui = instance.get();
+    uiController* ui = hudFor("showHint");
     if (!ui) return;
     ui->showPanel(ui->hint.get(), "hintbox", true);
     setText(ui->hintText, mess);
@@ -147,14 +160,14 @@ void uiController::showHint(const std::string& mess) {
 }
 
 void uiController::hintAgain() {
-    uiController* ui = instance.get();
+    uiController* ui = hudFor("hintAgain");
     if (!ui) return;
     activate(ui->hint, true);
     shows("hint again: " + textOf(ui->hintText));
 }
 
 void uiController::showAskQuestion(const std::string& question) {
-    uiController* ui = instance.get();
+    uiController* ui = hudFor("showAskQuestion");
     if (!ui) return;
     UIopen = true;
     activate(ui->askQuestion, true);
@@ -164,7 +177,7 @@ void uiController::showAskQuestion(const std::string& question) {
 }
 
 void uiController::hideAskQuestion() {
-    uiController* ui = instance.get();
+    uiController* ui = hudFor("hideAskQuestion");
     if (!ui) return;
     UIopen = false;
     activate(ui->askQuestion, false);
@@ -173,7 +186,7 @@ void uiController::hideAskQuestion() {
 }
 
 void uiController::showAquestion(const std::string& quest) {
-    uiController* ui = instance.get();
+    uiController* ui = hudFor("showAquestion");
     if (!ui) return;
     activate(ui->aQuestion, true);
     if (engine::Object* q = ui->aQuestion.get())
@@ -183,14 +196,14 @@ void uiController::showAquestion(const std::string& quest) {
 }
 
 void uiController::hideAquestion() {
-    uiController* ui = instance.get();
+    uiController* ui = hudFor("hideAquestion");
     if (!ui) return;
     activate(ui->aQuestion, false);
     shows("caption hidden");
 }
 
 void uiController::showHelp() {
-    uiController* ui = instance.get();
+    uiController* ui = hudFor("showHelp");
     if (!ui) return;
     UIopen = true;
     activate(ui->help, true);
@@ -203,7 +216,7 @@ void uiController::closeHelp() {
 }
 
 void uiController::showPrompt(const std::string& mess, const std::string& yes, const std::string& no) {
-    uiController* ui = instance.get();
+    uiController* ui = hudFor("showPrompt");
     if (!ui) return;
     UIopen = true;
     audioManager::prompt();
@@ -236,14 +249,14 @@ void uiController::cancelPrompt() {
 void uiController::hidePrompt() { activate(prompt, false); }
 
 void uiController::showAvatarSelection() {
-    uiController* ui = instance.get();
+    uiController* ui = hudFor("showAvatarSelection");
     if (!ui) return;
     activate(ui->avatarSelection, true);
     shows("avatar selection");
 }
 
 void uiController::menubarVisibility(bool opt) {
-    uiController* ui = instance.get();
+    uiController* ui = hudFor("menubarVisibility");
     if (!ui) return;
     activate(ui->menubar, opt);
 }
@@ -254,14 +267,14 @@ std::string uiController::progressText(float p) {
 }
 
 void uiController::updateProgress(float p) {
-    uiController* ui = instance.get();
+    uiController* ui = hudFor("updateProgress");
     if (!ui) return;
     setText(ui->scoreText, progressText(p));
     shows("progress: " + progressText(p));
 }
 
 void uiController::UIeffectFlash() {
-    uiController* ui = instance.get();
+    uiController* ui = hudFor("UIeffectFlash");
     if (!ui) return;
     activate(ui->flash, true);
     shows("flash");

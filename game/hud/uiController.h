@@ -27,6 +27,9 @@
 // fine), then cancelPrompt hides the prompt and deactivates it 2 s later. The HUD never clears
 // the subscriber lists; each subscriber removes itself.
 //
+// With no HUD controller, every static operation but UIdelayClose does nothing and logs a
+// warning that names the operation and the fix (a level whose steps use the HUD needs one).
+//
 // UIdelayClose asks for a delayed close that no panel has: it changes nothing (and reports
 // whether a HUD exists, so uiState can say when the HUD is gone).
 #include "engine/Engine.h"

@@ -15,7 +15,9 @@ glm::vec3 playerPosition() {
 } // namespace
 
 void goLocation::describe(engine::ClassBuilder<goLocation>& c) {
-    ENGINE_FIELDS(c, destinationNumber, itemName, lockMapToLocation, nextScene, lookAtObject);
+    ENGINE_FIELDS(c, destinationNumber);
+    ENGINE_FIELD(c, itemName, {.meaning = engine::FieldMeaning::ObjectName});
+    ENGINE_FIELDS(c, lockMapToLocation, nextScene, lookAtObject);
 }
 
 void goLocation::start() {

@@ -3,7 +3,9 @@
 #include "engine/World.h"
 
 void VR_movePlayer::describe(engine::ClassBuilder<VR_movePlayer>& c) {
-    ENGINE_FIELDS(c, newPosition, lookAtObject, heightOffset, targetVerticalMod);
+    ENGINE_FIELD(c, newPosition, {.meaning = engine::FieldMeaning::ObjectName});
+    ENGINE_FIELD(c, lookAtObject, {.meaning = engine::FieldMeaning::ObjectName});
+    ENGINE_FIELDS(c, heightOffset, targetVerticalMod);
 }
 
 void VR_movePlayer::movePlayer() {

@@ -23,20 +23,29 @@ void markHighlighted(engine::Object& o) {
     setOutline(o, true);
 }
 
-void setArrow(bool on) {
-    if (engine::Object* arrow = gameController::targetArrow.get()) arrow->setActive(on);
+// Shows the target arrow, pointing at `target`, or hides it (no target). The transcript says
+// when it appears and when it goes ("highlight": "arrow on: Door", "arrow off").
+void setArrow(const engine::Object* target) {
+    engine::Object* arrow = gameController::targetArrow.get();
+    const bool on = target != nullptr;
+    if (!arrow || arrow->activeSelf() == on) return;
+    arrow->setActive(on);
+    arrow->world().transcript().add("highlight",
+                                    target ? "arrow on: " + target->name() : std::string("arrow off"));
 }
 
 } // namespace
 
 void highlightable::describe(engine::ClassBuilder<highlightable>& c) {
-    ENGINE_FIELDS(c, objectToHighlight, highlightableToggle, noHighlight, turnOffAllHighlights, hasLabel,
-                  highlightAfterSpeech, speaker, useTargetArrow, pivotOffset);
+    ENGINE_FIELD(c, objectToHighlight, {.meaning = engine::FieldMeaning::ObjectName});
+    ENGINE_FIELDS(c, highlightableToggle, noHighlight, turnOffAllHighlights, hasLabel, highlightAfterSpeech);
+    ENGINE_FIELD(c, speaker, {.meaning = engine::FieldMeaning::ObjectName});
+    ENGINE_FIELDS(c, useTargetArrow, pivotOffset);
 }
 
 void highlightable::start() {
     auto& w = gameObject().world();
-    setArrow(false);
+    setArrow(nullptr);
     engine::Object* target = w.find(objectToHighlight);
     if (useTargetArrow && target)
         if (auto* settings = target->getComponent<gObject>()) pivotOffset = settings->targetArrowOffest;
@@ -98,10 +107,10 @@ void highlightable::update() {
     if (!useTargetArrow) return;
     auto marked = gameObject().world().findAllWithTag("highlighted");
     if (marked.size() == 1 && !onScreen(*marked.front())) {
-        setArrow(true);
+        setArrow(marked.front());
         if (engine::Object* arrow = gameController::targetArrow.get())
             arrow->transform().lookAt(marked.front()->transform().position() + glm::vec3(0, pivotOffset, 0));
         return;
     }
-    setArrow(false);
+    setArrow(nullptr);
 }

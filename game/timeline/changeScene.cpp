@@ -6,8 +6,8 @@
 #include "timeline/timeLineController.h"
 
 void changeScene::describe(engine::ClassBuilder<changeScene>& c) {
-    ENGINE_FIELDS(c, waitForSpeech, clickToEnd, mustHaveClicked, onlyOnTriggerHover, delayTime,
-                  sceneNameToJumpTo);
+    ENGINE_FIELDS(c, waitForSpeech, clickToEnd, mustHaveClicked, onlyOnTriggerHover, delayTime);
+    ENGINE_FIELD(c, sceneNameToJumpTo, {.nameOf = "step-template"});
 }
 
 void changeScene::start() {

@@ -9,7 +9,9 @@
 #include "timeline/timeLineController.h"
 
 void clickForNext::describe(engine::ClassBuilder<clickForNext>& c) {
-    ENGINE_FIELDS(c, objectToClickOn, disableOnClick, hideOnClick, autoClickDelay, sceneNameToJumpTo);
+    ENGINE_FIELD(c, objectToClickOn, {.meaning = engine::FieldMeaning::ObjectName});
+    ENGINE_FIELDS(c, disableOnClick, hideOnClick, autoClickDelay);
+    ENGINE_FIELD(c, sceneNameToJumpTo, {.nameOf = "step-template"});
 }
 
 void clickForNext::start() {

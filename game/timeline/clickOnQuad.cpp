@@ -8,7 +8,9 @@
 #include "player/VR_Controller.h"
 #include "timeline/timeLineController.h"
 
-void clickOnQuad::describe(engine::ClassBuilder<clickOnQuad>& c) { ENGINE_FIELDS(c, sceneNameToJumpTo); }
+void clickOnQuad::describe(engine::ClassBuilder<clickOnQuad>& c) {
+    ENGINE_FIELD(c, sceneNameToJumpTo, {.nameOf = "step-template"});
+}
 
 void clickOnQuad::start() {
     go = gameObject().world().find("Quad");

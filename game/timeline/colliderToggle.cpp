@@ -4,7 +4,9 @@
 #include "engine/World.h"
 
 void colliderToggle::describe(engine::ClassBuilder<colliderToggle>& c) {
-    ENGINE_FIELDS(c, useCollisions, item, allChildren, restoreOnSceneEnd, boxes, meshes);
+    ENGINE_FIELDS(c, useCollisions);
+    ENGINE_FIELD(c, item, {.meaning = engine::FieldMeaning::ObjectName});
+    ENGINE_FIELDS(c, allChildren, restoreOnSceneEnd, boxes, meshes);
 }
 
 void colliderToggle::start() {

@@ -4,7 +4,8 @@
 #include "flow/gameController.h"
 
 void objectVisibility::describe(engine::ClassBuilder<objectVisibility>& c) {
-    ENGINE_FIELDS(c, objectName, isVisible);
+    ENGINE_FIELD(c, objectName, {.meaning = engine::FieldMeaning::ObjectName});
+    ENGINE_FIELDS(c, isVisible);
 }
 
 void objectVisibility::visible(bool viz) {

@@ -13,7 +13,8 @@ public:
     glm::vec3 newPosition{0, 0, 0};
 
     static void describe(engine::ClassBuilder<positionObject>& c) {
-        ENGINE_FIELDS(c, objectToPosition, newPosition);
+        ENGINE_FIELD(c, objectToPosition, {.meaning = engine::FieldMeaning::ObjectName});
+        ENGINE_FIELDS(c, newPosition);
     }
     void start() override;
 };

@@ -5,7 +5,8 @@
 #include "flow/gameController.h"
 
 void show3DGame::describe(engine::ClassBuilder<show3DGame>& c) {
-    ENGINE_FIELDS(c, objectToShow, useGameCamera);
+    ENGINE_FIELD(c, objectToShow, {.meaning = engine::FieldMeaning::ObjectName});
+    ENGINE_FIELDS(c, useGameCamera);
 }
 
 void show3DGame::start() {

@@ -6,8 +6,9 @@
 #include "timeline/timeLineController.h"
 
 void showPrompt::describe(engine::ClassBuilder<showPrompt>& c) {
-    ENGINE_FIELDS(c, promptMessage, yesButtonText, noButtonText, yesOption, noOption, jumpToSceneYes,
-                  jumpToSceneNo);
+    ENGINE_FIELDS(c, promptMessage, yesButtonText, noButtonText, yesOption, noOption);
+    ENGINE_FIELD(c, jumpToSceneYes, {.nameOf = "step-template"});
+    ENGINE_FIELD(c, jumpToSceneNo, {.nameOf = "step-template"});
 }
 
 void showPrompt::start() {

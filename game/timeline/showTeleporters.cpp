@@ -15,7 +15,9 @@ void offer(engine::Object* point, bool visible) {
 } // namespace
 
 void showTeleporters::describe(engine::ClassBuilder<showTeleporters>& c) {
-    ENGINE_FIELDS(c, teleportersVisibility, telporter, triggerNextScene);
+    ENGINE_FIELDS(c, teleportersVisibility);
+    ENGINE_FIELD(c, telporter, {.meaning = engine::FieldMeaning::ObjectName});
+    ENGINE_FIELDS(c, triggerNextScene);
 }
 
 void showTeleporters::start() {

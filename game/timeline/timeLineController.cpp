@@ -3,11 +3,14 @@
 #include "characters/audioManager.h"
 #include "characters/speechScript.h"
 #include "engine/World.h"
+#include "engine/Guard.h"
 #include "flow/gameController.h"
 #include "hud/screenFader.h"
 #include "player/VR_movePlayer.h"
 #include "results/dataControl.h"
 #include "timeline/objectVisibility.h"
+
+#include <fmt/format.h>
 
 namespace {
 std::int32_t lineLength() { return static_cast<std::int32_t>(timeLineController::tLine.size()); }
@@ -41,9 +44,25 @@ void timeLineController::goTo(std::int32_t pos) {
     raiseUpdate();
 }
 
+// A name that no template bears answers 0, so the jump restarts the timeline at its first step.
+// That is almost always a misspelt jump target, so a guard names it (and the nearest step name).
 std::int32_t timeLineController::getSceneId(const std::string& nm) {
+    std::vector<std::string> names;
     for (std::int32_t i = 0; i < lineLength(); ++i)
-        if (engine::Object* t = tLine[i].get(); t && t->name() == nm) return i;
+        if (engine::Object* t = tLine[i].get()) {
+            if (t->name() == nm) return i;
+            names.push_back(t->name());
+        }
+    const std::string nearest = engine::nearestName(nm, names);
+    engine::guardFailed(
+        fmt::format("getSceneId: no step of the timeline is named {}; the jump goes to the first step (0)",
+                    engine::detail::quote(nm)),
+        nearest.empty()
+            ? "set the jump target (sceneNameToJumpTo, jumpToSceneYes, ...) to the exact name of a "
+              "step template of the timeline"
+            : fmt::format("set the jump target to the exact name of a step template of the "
+                          "timeline, such as {}",
+                          engine::detail::quote(nearest)));
     return 0;
 }
 

@@ -51,6 +51,8 @@ public:
 
     static void moveNext();
     static void goTo(std::int32_t pos);
+    // Position of the first template named `nm` (exact, case-sensitive). When no template bears
+    // the name it answers 0, so a jump to it restarts the timeline, and logs a warning naming it.
     static std::int32_t getSceneId(const std::string& nm);
     static void addSpeech(const std::string& nm, const std::string& mess);
     // How a trigger ends its step: a jump to the step named `sceneNameToJumpTo`, or the next

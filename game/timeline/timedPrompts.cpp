@@ -3,7 +3,8 @@
 #include "engine/World.h"
 
 void timedPrompts::describe(engine::ClassBuilder<timedPrompts>& c) {
-    ENGINE_FIELDS(c, speaker, initialDelay, delayTime, prompts);
+    ENGINE_FIELD(c, speaker, {.meaning = engine::FieldMeaning::ObjectName});
+    ENGINE_FIELDS(c, initialDelay, delayTime, prompts);
 }
 
 void timedPrompts::start() {

@@ -1,7 +1,6 @@
 #include "server/access_key.h"
 
 #include <sodium.h>
-
 #include <stdexcept>
 
 namespace server {

@@ -13,7 +13,8 @@ std::string csvField(std::string_view text) {
 }
 
 std::string resultsCsv(const std::vector<ResultRow>& rows) {
-    std::string out = "file,kind,user,game,date_time,duration_s,percentage,platform,points_earned,points_available\r\n";
+    std::string out =
+        "file,kind,user,game,date_time,duration_s,percentage,platform,points_earned,points_available\r\n";
     for (const auto& row : rows) {
         const auto& r = row.record;
         const char* kind = row.name.kind == FileKind::GuestResults ? "guest" : "learner";

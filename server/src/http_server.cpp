@@ -1,23 +1,23 @@
 #include "server/http_server.h"
 
+#include "server/access.h"
 #include "server/names.h"
 #include "server/records.h"
-
-#include <httplib.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <nlohmann/json.hpp>
-#include <poll.h>
-#include <spdlog/spdlog.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <ctime>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <nlohmann/json.hpp>
+#include <poll.h>
 #include <regex>
+#include <spdlog/spdlog.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace server {
 namespace {
@@ -75,7 +75,8 @@ public:
 
 private:
     bool wait(short events, std::chrono::milliseconds limit) const {
-        auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(m_deadline - SteadyClock::now());
+        auto remaining =
+            std::chrono::duration_cast<std::chrono::milliseconds>(m_deadline - SteadyClock::now());
         auto timeout = std::min(limit, remaining);
         if (timeout.count() <= 0) return false;
         pollfd p{m_fd, events, 0};
@@ -155,7 +156,8 @@ private:
         auto until = SteadyClock::now() + m_settings.keepAliveTimeout;
         pollfd p{sock, POLLIN, 0};
         while (svr_sock_ != INVALID_SOCKET) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - SteadyClock::now()).count();
+            auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(until - SteadyClock::now()).count();
             if (left <= 0) return false;
             int rc = ::poll(&p, 1, static_cast<int>(std::min<long>(left, 200)));
             if (rc > 0) return true;
@@ -194,13 +196,20 @@ std::string httpDate(std::int64_t ms) {
 
 const char* statusText(int status) {
     switch (status) {
-    case 400: return "bad request";
-    case 404: return "not found";
-    case 405: return "method not allowed";
-    case 413: return "body too large";
-    case 414: return "request target too long";
-    case 416: return "range not satisfiable";
-    default: return status >= 500 ? "server error" : "refused";
+    case 400:
+        return "bad request";
+    case 404:
+        return "not found";
+    case 405:
+        return "method not allowed";
+    case 413:
+        return "body too large";
+    case 414:
+        return "request target too long";
+    case 416:
+        return "range not satisfiable";
+    default:
+        return status >= 500 ? "server error" : "refused";
     }
 }
 
@@ -230,10 +239,32 @@ void reply(httplib::Response& res, int status, const json& body) {
 }
 
 void refuse(const httplib::Request& req, httplib::Response& res, int status, const std::string& reason) {
-    spdlog::warn("refused {} {} from {}: {} ({})", req.method, printable(req.path), req.remote_addr, reason, status);
+    spdlog::warn("refused {} {} from {}: {} ({})", req.method, printable(req.path), req.remote_addr, reason,
+                 status);
     reply(res, status, json{{"error", reason}});
-    t_closeAfterResponse = t_closeAfterResponse || req.has_header("Content-Length") ||
-                           req.has_header("Transfer-Encoding");
+    t_closeAfterResponse =
+        t_closeAfterResponse || req.has_header("Content-Length") || req.has_header("Transfer-Encoding");
+}
+
+void send(httplib::Response& res, const RouteReply& reply) {
+    for (const auto& [name, value] : reply.headers) res.set_header(name, value);
+    res.status = reply.status;
+    res.set_content(reply.body.dump(), "application/json");
+}
+
+// The file route a request names, from its method and path; nullopt for any other route.
+std::optional<std::pair<FileOperation, std::string>> fileRoute(const httplib::Request& req,
+                                                               const std::string& endpoint) {
+    auto nameAfter = [&](const std::string& start) -> std::optional<std::string> {
+        if (req.path.rfind(start, 0) != 0) return std::nullopt;
+        return req.path.substr(start.size());
+    };
+    const bool get = req.method == "GET" || req.method == "HEAD";
+    if (auto name = nameAfter(endpoint + "/timestamps/"); name && get)
+        return std::pair{FileOperation::Timestamp, *name};
+    if (auto name = nameAfter(endpoint + "/files/"); name && (get || req.method == "PUT"))
+        return std::pair{get ? FileOperation::Read : FileOperation::Write, *name};
+    return std::nullopt;
 }
 
 // "v" or W/"v" or v, as sent back from an ETag; nullopt when not a version.
@@ -249,7 +280,8 @@ std::optional<std::int64_t> parseVersionTag(std::string text) {
 } // namespace
 
 std::int64_t nowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -268,22 +300,52 @@ struct ResultsServer::Impl {
     Store& store;
     HttpSettings settings;
     Clock clock;
+    LoginService login;
     GuardedHttpServer http;
     int port = -1;
 
-    Impl(Store& s, HttpSettings hs, Clock c) : store(s), settings(std::move(hs)), clock(std::move(c)), http(settings) {
-        if (!clock) clock = nowMs;
+    Impl(Store& s, HttpSettings hs, LoginSettings ls, Clock c, LoginService::PasswordCheck check)
+        : store(s), settings(std::move(hs)), clock(c ? std::move(c) : Clock(nowMs)),
+          login(s, std::move(ls), clock, std::move(check)), http(settings) {
         configure();
     }
 
+    // After the key: a learner token, if one is presented, must be valid; then the file routes ask
+    // the access table. Runs before any body is read.
+    httplib::Server::HandlerResponse admit(const httplib::Request& req, httplib::Response& res) {
+        using Outcome = httplib::Server::HandlerResponse;
+        std::optional<LearnerGrant> grant;
+        if (req.has_header("Authorization")) {
+            static constexpr std::string_view scheme = "Bearer ";
+            const std::string value = req.get_header_value("Authorization");
+            if (value.rfind(scheme, 0) == 0)
+                grant = login.grantFor(std::string_view(value).substr(scheme.size()));
+            if (!grant) {
+                res.set_header("WWW-Authenticate", "Bearer error=\"invalid_token\"");
+                refuse(req, res, 401, "learner token unknown or expired");
+                return Outcome::Handled;
+            }
+        }
+        auto route = fileRoute(req, settings.endpoint);
+        if (!route || !isAllowedFileName(route->second)) return Outcome::Unhandled; // the route answers
+        FileAccess access{route->first, route->second, grant ? &*grant : nullptr,
+                          req.get_header_value("If-None-Match") == "*", req.has_header("If-Match")};
+        if (auto refusal = checkFileAccess(access)) {
+            refuse(req, res, refusal->status, refusal->reason);
+            return Outcome::Handled;
+        }
+        return Outcome::Unhandled;
+    }
+
     // Runs a handler body, turning a database failure into 503 so that the client may retry.
-    template <class Body>
-    void guarded(const httplib::Request& req, httplib::Response& res, Body&& body) {
+    template <class Body> void guarded(const httplib::Request& req, httplib::Response& res, Body&& body) {
         try {
             body();
         } catch (const StoreError& e) {
             spdlog::error("{} {}: store failed: {}", req.method, printable(req.path), e.what());
             reply(res, 503, json{{"error", "store unavailable"}});
+            t_closeAfterResponse = t_closeAfterResponse || req.has_header("Content-Length") ||
+                                   req.has_header("Transfer-Encoding");
         }
     }
 
@@ -313,13 +375,23 @@ struct ResultsServer::Impl {
         http.set_pre_routing_handler([this, health](const httplib::Request& req, httplib::Response& res) {
             if (req.path == health) return httplib::Server::HandlerResponse::Unhandled;
             const bool present = req.has_header("X-Access-Key");
-            const bool ok = settings.accessKey && settings.accessKey->matches(req.get_header_value("X-Access-Key"));
-            if (ok) return httplib::Server::HandlerResponse::Unhandled;
-            refuse(req, res, 401, present ? "access key does not match" : "access key missing");
-            return httplib::Server::HandlerResponse::Handled;
+            const bool ok =
+                settings.accessKey && settings.accessKey->matches(req.get_header_value("X-Access-Key"));
+            if (!ok) {
+                refuse(req, res, 401, present ? "access key does not match" : "access key missing");
+                return httplib::Server::HandlerResponse::Handled;
+            }
+            auto outcome = httplib::Server::HandlerResponse::Handled;
+            guarded(req, res, [&] { outcome = admit(req, res); });
+            return outcome;
         });
 
-        http.Get(regexEscape(health), [](const httplib::Request&, httplib::Response& res) { res.status = 204; });
+        http.Post(regexEscape(p + "/login"), [this](const httplib::Request& req, httplib::Response& res) {
+            guarded(req, res, [&] { send(res, login.login(req.body, req.remote_addr)); });
+        });
+
+        http.Get(regexEscape(health),
+                 [](const httplib::Request&, httplib::Response& res) { res.status = 204; });
 
         http.Get(base + "/timestamps/(.*)", [this](const httplib::Request& req, httplib::Response& res) {
             std::string name;
@@ -376,7 +448,8 @@ struct ResultsServer::Impl {
                     return reply(res, 412, body);
                 }
                 setFileHeaders(res, *result.info);
-                spdlog::info("stored {} version {} ({} bytes)", name, result.info->version, result.info->size);
+                spdlog::info("stored {} version {} ({} bytes)", name, result.info->version,
+                             result.info->size);
                 reply(res, result.outcome == WriteOutcome::Created ? 201 : 200, describe(*result.info));
             });
         });
@@ -397,8 +470,10 @@ struct ResultsServer::Impl {
     }
 };
 
-ResultsServer::ResultsServer(Store& store, HttpSettings settings, Clock clock)
-    : m_impl(std::make_unique<Impl>(store, std::move(settings), std::move(clock))) {}
+ResultsServer::ResultsServer(Store& store, HttpSettings settings, LoginSettings login, Clock clock,
+                             LoginService::PasswordCheck check)
+    : m_impl(std::make_unique<Impl>(store, std::move(settings), std::move(login), std::move(clock),
+                                    std::move(check))) {}
 
 ResultsServer::~ResultsServer() { stop(); }
 

@@ -7,8 +7,8 @@ namespace server {
 namespace {
 
 bool allowedChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
-           c == '-' || c == '@';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+           c == '_' || c == '-' || c == '@';
 }
 
 bool refuse(std::string* why, const char* text) {
@@ -54,10 +54,12 @@ std::string resultsFileName(std::string_view prefix, std::string_view user, std:
 }
 
 std::string guestResultsFileName(std::string_view prefix, std::string_view guestNumber, std::int32_t gameId) {
-    return std::string(prefix) + "_" + std::string(guestNumber) + "_Guest_" + std::to_string(gameId) + "_.es3";
+    return std::string(prefix) + "_" + std::string(guestNumber) + "_Guest_" + std::to_string(gameId) +
+           "_.es3";
 }
 
-std::optional<ResultsName> parseResultsFileName(std::string_view name, std::optional<std::string_view> prefix) {
+std::optional<ResultsName> parseResultsFileName(std::string_view name,
+                                                std::optional<std::string_view> prefix) {
     if (!endsWith(name, resultsSuffix)) return std::nullopt;
     std::string_view body = name.substr(0, name.size() - resultsSuffix.size());
     // The game number is the digits before the suffix; the marker before them tells learner from guest.

@@ -1,8 +1,7 @@
 #include "server/passwords.h"
 
-#include <sodium.h>
-
 #include <cstring>
+#include <sodium.h>
 
 namespace server {
 namespace {

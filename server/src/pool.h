@@ -9,12 +9,12 @@
 
 namespace server {
 
-template <class Connection>
-class ConnectionPool {
+template <class Connection> class ConnectionPool {
 public:
     using Factory = std::function<std::unique_ptr<Connection>()>;
 
-    ConnectionPool(std::size_t limit, Factory factory) : m_limit(limit ? limit : 1), m_factory(std::move(factory)) {}
+    ConnectionPool(std::size_t limit, Factory factory)
+        : m_limit(limit ? limit : 1), m_factory(std::move(factory)) {}
 
     // Returns the connection to the pool when it goes out of scope, unless discard() was called
     // (a connection the database dropped is not handed out again).

@@ -10,10 +10,14 @@ namespace {
 
 // Several processes may start at once against an empty database; the advisory lock keeps their
 // CREATE ... IF NOT EXISTS from racing on the catalog.
-constexpr const char* schemaSql = "SELECT pg_advisory_xact_lock(7220611);"
-                                  "CREATE SEQUENCE IF NOT EXISTS file_version;"
-                                  "CREATE TABLE IF NOT EXISTS files(name TEXT PRIMARY KEY, content TEXT NOT NULL,"
-                                  " version BIGINT NOT NULL, modified_ms BIGINT NOT NULL);";
+constexpr const char* schemaSql =
+    "SELECT pg_advisory_xact_lock(7220611);"
+    "CREATE SEQUENCE IF NOT EXISTS file_version;"
+    "CREATE TABLE IF NOT EXISTS files(name TEXT PRIMARY KEY, content TEXT NOT NULL,"
+    " version BIGINT NOT NULL, modified_ms BIGINT NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS learner_tokens(id TEXT PRIMARY KEY, digest TEXT NOT NULL,"
+    " username TEXT NOT NULL, results_file TEXT NOT NULL, expires_ms BIGINT NOT NULL);"
+    "CREATE INDEX IF NOT EXISTS learner_tokens_user ON learner_tokens(username);";
 
 struct Connection {
     pqxx::connection conn;
@@ -28,11 +32,18 @@ struct Connection {
         conn.prepare("create", "INSERT INTO files(name, content, version, modified_ms)"
                                " VALUES ($1, $2, nextval('file_version'), $3)"
                                " ON CONFLICT (name) DO NOTHING RETURNING version");
-        conn.prepare("replace", "UPDATE files SET content = $2, version = nextval('file_version'), modified_ms = $3"
-                                " WHERE name = $1 AND version = $4 RETURNING version");
+        conn.prepare("replace",
+                     "UPDATE files SET content = $2, version = nextval('file_version'), modified_ms = $3"
+                     " WHERE name = $1 AND version = $4 RETURNING version");
         conn.prepare("remove", "DELETE FROM files WHERE name = $1");
         conn.prepare("list", "SELECT name, version, modified_ms, octet_length(content) FROM files"
                              " WHERE left(name, length($1)) = $1 ORDER BY name COLLATE \"C\"");
+        conn.prepare("expire_tokens", "DELETE FROM learner_tokens WHERE expires_ms <= $1");
+        conn.prepare("put_token", "INSERT INTO learner_tokens(id, digest, username, results_file, expires_ms)"
+                                  " VALUES ($1, $2, $3, $4, $5)");
+        conn.prepare("get_token",
+                     "SELECT digest, username, results_file, expires_ms FROM learner_tokens WHERE id = $1");
+        conn.prepare("remove_tokens", "DELETE FROM learner_tokens WHERE username = $1");
     }
 };
 
@@ -111,11 +122,38 @@ public:
         });
     }
 
+    void putToken(const TokenRecord& token, std::int64_t nowMs) override {
+        run([&](pqxx::work& w) {
+            w.exec_prepared("expire_tokens", nowMs);
+            w.exec_prepared("put_token", token.id, token.digest, token.user, token.resultsFile,
+                            token.expiresMs);
+            w.commit();
+        });
+    }
+
+    std::optional<TokenRecord> getToken(std::string_view id) override {
+        return run([&](pqxx::work& w) -> std::optional<TokenRecord> {
+            auto r = w.exec_prepared("get_token", std::string(id));
+            if (r.empty()) return std::nullopt;
+            return TokenRecord{std::string(id), r[0][0].as<std::string>(), r[0][1].as<std::string>(),
+                               r[0][2].as<std::string>(), r[0][3].as<std::int64_t>()};
+        });
+    }
+
+    std::size_t removeTokens(std::string_view user) override {
+        return run([&](pqxx::work& w) {
+            auto r = w.exec_prepared("remove_tokens", std::string(user));
+            w.commit();
+            return static_cast<std::size_t>(r.affected_rows());
+        });
+    }
+
     std::string checkIntegrity() override {
         // PostgreSQL guards its own files; what can be checked from here is that every row is readable.
         return run([&](pqxx::work& w) {
             auto r = w.exec("SELECT count(*) FROM files WHERE content IS NULL OR version <= 0");
-            return r[0][0].as<long>() == 0 ? std::string() : std::string("rows with missing content or version");
+            return r[0][0].as<long>() == 0 ? std::string()
+                                           : std::string("rows with missing content or version");
         });
     }
 
@@ -131,8 +169,7 @@ private:
 
     // Runs `body` in a transaction on a pooled connection. A dropped connection is discarded and the
     // call tried once more on a fresh one, so that a database restart costs one error at most.
-    template <class Body>
-    auto run(Body&& body) -> decltype(body(std::declval<pqxx::work&>())) {
+    template <class Body> auto run(Body&& body) -> decltype(body(std::declval<pqxx::work&>())) {
         for (int attempt = 0;; ++attempt) {
             try {
                 auto lease = m_pool.acquire();
@@ -158,7 +195,8 @@ private:
 
 } // namespace
 
-tl::expected<std::unique_ptr<Store>, std::string> openPostgresStore(const std::string& url, std::size_t poolSize) {
+tl::expected<std::unique_ptr<Store>, std::string> openPostgresStore(const std::string& url,
+                                                                    std::size_t poolSize) {
     try {
         return std::unique_ptr<Store>(std::make_unique<PostgresStore>(url, poolSize));
     } catch (const std::exception& e) {

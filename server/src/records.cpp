@@ -60,7 +60,8 @@ tl::expected<SaveRecord, std::string> parseSaveRecord(const json& v, std::string
     if (!v["username"].is_string()) return fail(w + ".username", "expected a string");
     r.username = v["username"].get<std::string>();
     if (!v["dateTime"].is_string() || !isLocalIsoDateTime(v["dateTime"].get<std::string>()))
-        return fail(w + ".dateTime", "expected ISO 8601 local time with UTC offset, e.g. 2024-05-03T14:07:09+02:00");
+        return fail(w + ".dateTime",
+                    "expected ISO 8601 local time with UTC offset, e.g. 2024-05-03T14:07:09+02:00");
     r.dateTime = v["dateTime"].get<std::string>();
     for (auto [name, target] : {std::pair{"gameID", &r.gameID}, std::pair{"duration", &r.duration},
                                 std::pair{"percentage", &r.percentage}}) {
@@ -87,7 +88,8 @@ tl::expected<SaveRecord, std::string> parseSaveRecord(const json& v, std::string
             return fail(w + ".results[" + std::to_string(i) + "]", "expected a boolean");
         r.results.push_back(v["results"][i].get<bool>());
     }
-    if (r.results.size() != r.answers.size()) return fail(w + ".results", "not one entry per entry of answers");
+    if (r.results.size() != r.answers.size())
+        return fail(w + ".results", "not one entry per entry of answers");
     if (!v["platform"].is_string()) return fail(w + ".platform", "expected a string");
     r.platform = v["platform"].get<std::string>();
     return r;
@@ -98,8 +100,10 @@ tl::expected<UserLoginRecord, std::string> parseUserLoginRecord(const json& v, s
     const std::string w(where);
     for (auto it = v.begin(); it != v.end(); ++it)
         if (it.key() != "username" && it.key() != "password") return fail(where, "unknown field " + it.key());
-    if (!v.contains("username") || !v["username"].is_string()) return fail(w + ".username", "expected a string");
-    if (!v.contains("password") || !v["password"].is_string()) return fail(w + ".password", "expected a string");
+    if (!v.contains("username") || !v["username"].is_string())
+        return fail(w + ".username", "expected a string");
+    if (!v.contains("password") || !v["password"].is_string())
+        return fail(w + ".password", "expected a string");
     UserLoginRecord r{v["username"].get<std::string>(), v["password"].get<std::string>()};
     if (r.username != where) return fail(w + ".username", "differs from its key");
     if (!isPasswordHash(r.password)) return fail(w + ".password", "not an argon2id hash string");
@@ -131,8 +135,8 @@ tl::expected<UserFile, std::string> parseUserFile(std::string_view content) {
 }
 
 json toJson(const SaveRecord& r) {
-    return json{{"username", r.username}, {"dateTime", r.dateTime},     {"gameID", r.gameID},
-                {"duration", r.duration}, {"answers", r.answers},       {"results", r.results},
+    return json{{"username", r.username},     {"dateTime", r.dateTime}, {"gameID", r.gameID},
+                {"duration", r.duration},     {"answers", r.answers},   {"results", r.results},
                 {"percentage", r.percentage}, {"platform", r.platform}};
 }
 
@@ -162,7 +166,8 @@ std::string checkFileContent(std::string_view name, std::string_view content) {
         return file ? std::string() : file.error();
     }
     case FileKind::GamesFile:
-    case FileKind::Other: break;
+    case FileKind::Other:
+        break;
     }
     auto doc = parseObject(content);
     return doc ? std::string() : doc.error();

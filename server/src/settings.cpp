@@ -1,11 +1,11 @@
 #include "server/settings.h"
 
-#include <toml++/toml.h>
-
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <set>
 #include <sstream>
+#include <toml++/toml.h>
 
 namespace server {
 namespace {
@@ -22,7 +22,8 @@ struct Reader {
 
     SettingsError at(const toml::node& node, std::string message) const {
         const auto& where = node.source().begin;
-        return SettingsError{file, static_cast<int>(where.line), static_cast<int>(where.column), std::move(message)};
+        return SettingsError{file, static_cast<int>(where.line), static_cast<int>(where.column),
+                             std::move(message)};
     }
 
     // Every key of a table must be known, so that a misspelt setting is an error and not a default.
@@ -47,29 +48,26 @@ struct Reader {
     std::optional<SettingsError> integer(const toml::table& t, const char* key, Int& out, std::int64_t lo,
                                          std::int64_t hi) const {
         if (const auto* n = t.get(key)) {
-            // Appended, not `std::string(key) + "..."`: GCC 12 reads the temporary's copy as out of
-            // bounds (a false -Warray-bounds) once this template is inlined.
-            std::string message = key;
-            if (!n->is_integer()) return at(*n, message.append(" must be an integer"));
+            if (!n->is_integer()) return at(*n, std::string(key) + " must be an integer");
             auto v = **n->as_integer();
             if (v < lo || v > hi)
-                return at(*n, message.append(" must be between ")
-                                  .append(std::to_string(lo))
-                                  .append(" and ")
-                                  .append(std::to_string(hi)));
+                return at(*n, std::string(key) + " must be between " + std::to_string(lo) + " and " +
+                                  std::to_string(hi));
             out = static_cast<Int>(v);
         }
         return std::nullopt;
     }
 
-    std::optional<SettingsError> millis(const toml::table& t, const char* key, std::chrono::milliseconds& out) const {
+    std::optional<SettingsError> millis(const toml::table& t, const char* key,
+                                        std::chrono::milliseconds& out) const {
         std::int64_t ms = out.count();
         if (auto e = integer(t, key, ms, 1, 3'600'000)) return e;
         out = std::chrono::milliseconds(ms);
         return std::nullopt;
     }
 
-    const toml::table* section(const toml::table& root, const char* key, std::optional<SettingsError>& err) const {
+    const toml::table* section(const toml::table& root, const char* key,
+                               std::optional<SettingsError>& err) const {
         const auto* n = root.get(key);
         if (!n) return nullptr;
         if (!n->is_table()) err = at(*n, std::string(key) + " must be a table");
@@ -87,7 +85,9 @@ std::string SettingsError::format() const {
     return out.str();
 }
 
-std::filesystem::path defaultSettingsPath() { return xdgDir("XDG_CONFIG_HOME", ".config") / "resultsd" / "resultsd.toml"; }
+std::filesystem::path defaultSettingsPath() {
+    return xdgDir("XDG_CONFIG_HOME", ".config") / "resultsd" / "resultsd.toml";
+}
 std::filesystem::path defaultDataDir() { return xdgDir("XDG_DATA_HOME", ".local/share") / "resultsd"; }
 
 tl::expected<Settings, SettingsError> loadSettings(const std::filesystem::path& file) {
@@ -122,13 +122,14 @@ tl::expected<Settings, SettingsError> parseSettings(std::string_view text, const
     Settings s;
     s.store.dataDir = defaultDataDir();
     std::optional<SettingsError> err;
-    if ((err = r.onlyKeys(root, "the settings file", {"server", "store", "project"}))) return tl::unexpected(*err);
+    if ((err = r.onlyKeys(root, "the settings file", {"server", "store", "project", "login"})))
+        return tl::unexpected(*err);
 
     if (const auto* t = r.section(root, "server", err)) {
         if ((err = r.onlyKeys(*t, "[server]",
-                              {"listen", "port", "endpoint", "access_key", "max_body_bytes", "request_deadline_ms",
-                               "read_timeout_ms", "write_timeout_ms", "keep_alive_timeout_ms",
-                               "keep_alive_max_requests", "threads"})))
+                              {"listen", "port", "endpoint", "access_key", "max_body_bytes",
+                               "request_deadline_ms", "read_timeout_ms", "write_timeout_ms",
+                               "keep_alive_timeout_ms", "keep_alive_max_requests", "threads"})))
             return tl::unexpected(*err);
         auto& h = s.http;
         if ((err = r.string(*t, "listen", h.listen)) || (err = r.integer(*t, "port", h.port, 0, 65535)) ||
@@ -144,8 +145,12 @@ tl::expected<Settings, SettingsError> parseSettings(std::string_view text, const
         if (const auto* n = t->get("endpoint")) {
             const auto& e = h.endpoint;
             bool ok = e.empty() || (e.front() == '/' && e.back() != '/');
-            for (char c : e) ok = ok && (std::isalnum(static_cast<unsigned char>(c)) || c == '/' || c == '-' || c == '_' || c == '.');
-            if (!ok) return tl::unexpected(r.at(*n, "endpoint must be empty or a path like /results (letters, digits, / - _ .)"));
+            for (char c : e)
+                ok = ok && (std::isalnum(static_cast<unsigned char>(c)) || c == '/' || c == '-' || c == '_' ||
+                            c == '.');
+            if (!ok)
+                return tl::unexpected(
+                    r.at(*n, "endpoint must be empty or a path like /results (letters, digits, / - _ .)"));
         }
         if (const auto* n = t->get("access_key")) {
             if (!n->is_string()) return tl::unexpected(r.at(*n, "access_key must be a string"));
@@ -157,9 +162,11 @@ tl::expected<Settings, SettingsError> parseSettings(std::string_view text, const
     if (err) return tl::unexpected(*err);
 
     if (const auto* t = r.section(root, "store", err)) {
-        if ((err = r.onlyKeys(*t, "[store]", {"data_dir", "postgres_url", "pool_size"}))) return tl::unexpected(*err);
+        if ((err = r.onlyKeys(*t, "[store]", {"data_dir", "postgres_url", "pool_size"})))
+            return tl::unexpected(*err);
         std::string dir;
-        if ((err = r.string(*t, "data_dir", dir)) || (err = r.string(*t, "postgres_url", s.store.postgresUrl)) ||
+        if ((err = r.string(*t, "data_dir", dir)) ||
+            (err = r.string(*t, "postgres_url", s.store.postgresUrl)) ||
             (err = r.integer(*t, "pool_size", s.store.poolSize, 1, 256)))
             return tl::unexpected(*err);
         if (!dir.empty()) s.store.dataDir = dir;
@@ -167,8 +174,27 @@ tl::expected<Settings, SettingsError> parseSettings(std::string_view text, const
     if (err) return tl::unexpected(*err);
 
     if (const auto* t = r.section(root, "project", err)) {
-        if ((err = r.onlyKeys(*t, "[project]", {"prefix"})) || (err = r.string(*t, "prefix", s.projectPrefix)))
+        if ((err = r.onlyKeys(*t, "[project]", {"prefix", "game_id"})) ||
+            (err = r.string(*t, "prefix", s.projectPrefix)))
             return tl::unexpected(*err);
+        if (t->get("game_id")) {
+            std::int32_t id = 0;
+            if ((err = r.integer(*t, "game_id", id, std::numeric_limits<std::int32_t>::min(),
+                                 std::numeric_limits<std::int32_t>::max())))
+                return tl::unexpected(*err);
+            s.login.gameId = id;
+        }
+    }
+    if (err) return tl::unexpected(*err);
+    s.login.prefix = s.projectPrefix;
+
+    if (const auto* t = r.section(root, "login", err)) {
+        std::int64_t minutes = s.login.tokenLifetime.count();
+        if ((err = r.onlyKeys(*t, "[login]", {"token_lifetime_minutes", "parallel_checks"})) ||
+            (err = r.integer(*t, "token_lifetime_minutes", minutes, 1, 30 * 24 * 60)) ||
+            (err = r.integer(*t, "parallel_checks", s.login.parallelChecks, 1, 64)))
+            return tl::unexpected(*err);
+        s.login.tokenLifetime = std::chrono::minutes(minutes);
     }
     if (err) return tl::unexpected(*err);
     return s;

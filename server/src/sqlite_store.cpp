@@ -2,10 +2,9 @@
 #include "pool.h"
 #include "server/store.h"
 
+#include <mutex>
 #include <spdlog/spdlog.h>
 #include <sqlite3.h>
-
-#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -53,7 +52,8 @@ public:
     std::int64_t int64At(int col) const { return sqlite3_column_int64(m_stmt, col); }
     std::string textAt(int col) const {
         auto p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, col));
-        return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(m_stmt, col))) : std::string();
+        return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(m_stmt, col)))
+                 : std::string();
     }
 
 private:
@@ -72,10 +72,11 @@ void execOrThrow(sqlite3* db, const char* sql) {
 struct Connection {
     sqlite3* db = nullptr;
     std::unique_ptr<Statement> stat, get, begin, commit, rollback, bump, upsert, remove, list;
+    std::unique_ptr<Statement> expireTokens, putToken, getToken, removeTokens;
 
     explicit Connection(const std::filesystem::path& file) {
-        int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                                 nullptr);
+        int rc = sqlite3_open_v2(file.c_str(), &db,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK) {
             std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
             sqlite3_close(db);
@@ -84,20 +85,26 @@ struct Connection {
         try {
             sqlite3_busy_timeout(db, 10'000);
             execOrThrow(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;");
-            execOrThrow(db, "BEGIN IMMEDIATE;"
-                            "CREATE TABLE IF NOT EXISTS files(name TEXT PRIMARY KEY, content TEXT NOT NULL,"
-                            " version INTEGER NOT NULL, modified_ms INTEGER NOT NULL);"
-                            "CREATE TABLE IF NOT EXISTS version_counter(id INTEGER PRIMARY KEY CHECK (id = 1),"
-                            " last INTEGER NOT NULL);"
-                            "INSERT OR IGNORE INTO version_counter VALUES (1, 0);"
-                            "COMMIT;");
+            execOrThrow(db,
+                        "BEGIN IMMEDIATE;"
+                        "CREATE TABLE IF NOT EXISTS files(name TEXT PRIMARY KEY, content TEXT NOT NULL,"
+                        " version INTEGER NOT NULL, modified_ms INTEGER NOT NULL);"
+                        "CREATE TABLE IF NOT EXISTS version_counter(id INTEGER PRIMARY KEY CHECK (id = 1),"
+                        " last INTEGER NOT NULL);"
+                        "INSERT OR IGNORE INTO version_counter VALUES (1, 0);"
+                        "CREATE TABLE IF NOT EXISTS learner_tokens(id TEXT PRIMARY KEY, digest TEXT NOT NULL,"
+                        " username TEXT NOT NULL, results_file TEXT NOT NULL, expires_ms INTEGER NOT NULL);"
+                        "CREATE INDEX IF NOT EXISTS learner_tokens_user ON learner_tokens(username);"
+                        "COMMIT;");
             stat = std::make_unique<Statement>(
                 db, "SELECT version, modified_ms, length(CAST(content AS BLOB)) FROM files WHERE name = ?1");
-            get = std::make_unique<Statement>(db, "SELECT version, modified_ms, content FROM files WHERE name = ?1");
+            get = std::make_unique<Statement>(
+                db, "SELECT version, modified_ms, content FROM files WHERE name = ?1");
             begin = std::make_unique<Statement>(db, "BEGIN IMMEDIATE");
             commit = std::make_unique<Statement>(db, "COMMIT");
             rollback = std::make_unique<Statement>(db, "ROLLBACK");
-            bump = std::make_unique<Statement>(db, "UPDATE version_counter SET last = last + 1 RETURNING last");
+            bump =
+                std::make_unique<Statement>(db, "UPDATE version_counter SET last = last + 1 RETURNING last");
             upsert = std::make_unique<Statement>(
                 db, "INSERT INTO files(name, content, version, modified_ms) VALUES (?1, ?2, ?3, ?4)"
                     " ON CONFLICT(name) DO UPDATE SET content = excluded.content, version = excluded.version,"
@@ -106,6 +113,14 @@ struct Connection {
             list = std::make_unique<Statement>(
                 db, "SELECT name, version, modified_ms, length(CAST(content AS BLOB)) FROM files"
                     " WHERE substr(name, 1, length(?1)) = ?1 ORDER BY name");
+            expireTokens =
+                std::make_unique<Statement>(db, "DELETE FROM learner_tokens WHERE expires_ms <= ?1");
+            putToken = std::make_unique<Statement>(
+                db, "INSERT INTO learner_tokens(id, digest, username, results_file, expires_ms)"
+                    " VALUES (?1, ?2, ?3, ?4, ?5)");
+            getToken = std::make_unique<Statement>(
+                db, "SELECT digest, username, results_file, expires_ms FROM learner_tokens WHERE id = ?1");
+            removeTokens = std::make_unique<Statement>(db, "DELETE FROM learner_tokens WHERE username = ?1");
         } catch (...) {
             closeAll();
             throw;
@@ -114,7 +129,9 @@ struct Connection {
     ~Connection() { closeAll(); }
 
     void closeAll() {
-        for (auto* s : {&stat, &get, &begin, &commit, &rollback, &bump, &upsert, &remove, &list}) s->reset();
+        for (auto* s : {&stat, &get, &begin, &commit, &rollback, &bump, &upsert, &remove, &list,
+                        &expireTokens, &putToken, &getToken, &removeTokens})
+            s->reset();
         sqlite3_close(db);
         db = nullptr;
     }
@@ -140,7 +157,8 @@ public:
         if (!q.step()) return std::nullopt;
         StoredFile f;
         f.content = q.textAt(2);
-        f.info = FileInfo{std::string(name), q.int64At(0), q.int64At(1), static_cast<std::int64_t>(f.content.size())};
+        f.info = FileInfo{std::string(name), q.int64At(0), q.int64At(1),
+                          static_cast<std::int64_t>(f.content.size())};
         return f;
     }
 
@@ -205,6 +223,47 @@ public:
         return out;
     }
 
+    void putToken(const TokenRecord& token, std::int64_t nowMs) override {
+        std::lock_guard writer(m_writeMutex);
+        auto c = m_pool.acquire();
+        {
+            Use b(*c->begin);
+            b.step();
+        }
+        try {
+            {
+                Use expire(*c->expireTokens);
+                expire.int64(1, nowMs).step();
+            }
+            {
+                Use put(*c->putToken);
+                put.text(1, token.id).text(2, token.digest).text(3, token.user).text(4, token.resultsFile);
+                put.int64(5, token.expiresMs).step();
+            }
+            Use done(*c->commit);
+            done.step();
+        } catch (...) {
+            rollback(*c);
+            throw;
+        }
+    }
+
+    std::optional<TokenRecord> getToken(std::string_view id) override {
+        auto c = m_pool.acquire();
+        Use q(*c->getToken);
+        q.text(1, id);
+        if (!q.step()) return std::nullopt;
+        return TokenRecord{std::string(id), q.textAt(0), q.textAt(1), q.textAt(2), q.int64At(3)};
+    }
+
+    std::size_t removeTokens(std::string_view user) override {
+        std::lock_guard writer(m_writeMutex);
+        auto c = m_pool.acquire();
+        Use q(*c->removeTokens);
+        q.text(1, user).step();
+        return static_cast<std::size_t>(sqlite3_changes(c->db));
+    }
+
     std::string checkIntegrity() override {
         auto c = m_pool.acquire();
         std::string report;
@@ -263,7 +322,9 @@ tl::expected<std::unique_ptr<Store>, std::string> openStore(const StoreSettings&
     if (!settings.postgresUrl.empty()) return openPostgresStore(settings.postgresUrl, settings.poolSize);
     std::error_code ec;
     std::filesystem::create_directories(settings.dataDir, ec);
-    if (ec) return tl::unexpected("cannot make data directory " + settings.dataDir.string() + ": " + ec.message());
+    if (ec)
+        return tl::unexpected("cannot make data directory " + settings.dataDir.string() + ": " +
+                              ec.message());
     return openSqliteStore(settings.dataDir / sqliteFileName, settings.poolSize);
 }
 

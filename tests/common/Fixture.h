@@ -35,6 +35,13 @@ protected:
         return false;
     }
     float now() const { return engine::World::instance().clock().time(); }
+    // The texts of the transcript's lines on `channel`, in order.
+    std::vector<std::string> lines(const std::string& channel) {
+        std::vector<std::string> out;
+        for (auto& l : world().transcript().lines())
+            if (l.channel == channel) out.push_back(l.text);
+        return out;
+    }
     const engine::Log& log() { return world().log(); }
 };
 

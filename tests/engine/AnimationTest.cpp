@@ -122,4 +122,15 @@ TEST_F(AnimationTest, ClipWithoutANameIsPlayedByItsId) {
     EXPECT_EQ(a.playingClip(), swing);
 }
 
+TEST_F(AnimationTest, TheTranscriptTellsClipsThatStartButNotTheAutomaticOne) {
+    Animation& a = face(); // blink plays automatically: not written
+    a.play("talking");
+    a.play("talking"); // already playing
+    a.stop();
+    a.play();
+    a.voice.silent = true;
+    a.play("talking");
+    EXPECT_EQ(lines("animation"), (std::vector<std::string>{"Face: talking", "Face: blink"}));
+}
+
 } // namespace

@@ -1,8 +1,10 @@
 // Animators: parameters, the base layer's state machine and the authored controller.
+#include "engine/Animator.h"
+
 #include "common/Fixture.h"
 #include "common/YamlSource.h"
-#include "engine/Animator.h"
 #include "engine/AssetTypes.h"
+#include "engine/ui/PanelAnimation.h"
 
 using namespace engine;
 using testing_support::EngineTest;
@@ -171,6 +173,40 @@ TEST_F(AnimatorTest, ControllerReaderNamesEachMistake) {
         EXPECT_NE(errors.errors.front().text().find(c.message), std::string::npos) << errors.errors.front().text();
         EXPECT_NE(errors.errors.front().text().find("test.yaml:"), std::string::npos) << errors.errors.front().text();
     }
+}
+
+// Bools that change and triggers that are set, signed by the animator's voice; nothing else.
+TEST_F(AnimatorTest, TheTranscriptTellsFlagsThatChangeAndTriggersThatFire) {
+    auto c = std::make_shared<AnimatorController>();
+    c->parameter("talking", Type::Bool)
+        .parameter("idle", Type::Bool, 1)
+        .parameter("wave", Type::Trigger)
+        .parameter("speed", Type::Float)
+        .state("idle")
+        .state("wave", 1)
+        .transition(AnimatorController::anyState, "wave", {{"wave", Mode::If}});
+    Animator& a = animator(c);
+    a.voice.name = "Roy";
+    a.setBool("talking", true);
+    a.setBool("talking", true); // no change
+    a.setBool("idle", true);    // its default: no change
+    a.setBool("idle", false);
+    a.setTrigger("wave");
+    a.setTrigger("wave"); // still set
+    a.setFloat("speed", 2);
+    a.setBool("nothing", true); // unknown: a warning, no line
+    step();                     // the transition uses the trigger up
+    a.setTrigger("wave");
+    a.resetTrigger("wave");
+    a.setBool("talking", false);
+    EXPECT_EQ(lines("animation"), (std::vector<std::string>{"Roy: talking on", "Roy: idle off", "Roy: wave",
+                                                            "Roy: wave", "Roy: talking off"}));
+
+    // A panel's animator is driven through the panel convention and told by whoever shows it.
+    Animator& panel = animator(phoneController());
+    ui::setVisible(panel.gameObject(), true);
+    panel.setBool("visible", false);
+    EXPECT_EQ(lines("animation").size(), 5u);
 }
 
 } // namespace

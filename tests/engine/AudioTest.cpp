@@ -148,4 +148,53 @@ TEST_F(AudioTest, AnInstalledOutputHearsWhatSourcesDo) {
     EXPECT_EQ(rec->calls, (std::vector<std::string>{"play music", "oneShot pop", "pause", "resume", "stop"}));
 }
 
+// Every clip a source starts and every stop, pause and resume of something sounding, signed by
+// the source's voice; nothing for what cannot be heard.
+TEST_F(AudioTest, TheTranscriptTellsWhatASourceMakesHeard) {
+    using V = std::vector<std::string>;
+    auto& s = source();
+    s.clip = clip(1.0f, "street");
+    s.loop = true;
+    s.play();
+    s.pause();
+    s.unPause();
+    s.stop();
+    s.stop(); // nothing sounds any more
+    s.loop = false;
+    s.setVolume(0.5f);
+    s.play();
+    s.playOneShot(clip(0.2f, "pop"), 2.0f);
+    s.playOneShot(clip(0.2f, "ding"), 0.4f);
+    EXPECT_EQ(lines("sound"),
+              (V{"speaker: street (loop)", "speaker: pause", "speaker: resume", "speaker: stop",
+                 "speaker: street (volume 0.5)", "speaker: pop", "speaker: ding (volume 0.2)"}));
+
+    const std::size_t before = lines("sound").size();
+    advance(1.1f);
+    s.stop(); // the clip is over: nothing is heard to stop
+    s.setVolume(0);
+    s.play();
+    s.stop(); // at volume 0 nothing was heard
+    s.setVolume(1);
+    s.mute = true;
+    s.play(); // a muted source writes nothing
+    s.mute = false;
+    s.voice.name = "music";
+    s.play("fade in 1 s");
+    s.voice.silent = true;
+    s.play();
+    const V all = lines("sound");
+    EXPECT_EQ(V(all.begin() + static_cast<long>(before), all.end()),
+              (V{"speaker: street (volume 0)", "music: street (fade in 1 s)"}));
+}
+
+TEST_F(AudioTest, ASourceGoingWithItsObjectWritesNothing) {
+    auto& s = source();
+    s.clip = clip(5.0f, "hum");
+    s.play();
+    s.gameObject().destroy();
+    step();
+    EXPECT_EQ(lines("sound"), std::vector<std::string>{"speaker: hum"});
+}
+
 } // namespace

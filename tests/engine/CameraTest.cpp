@@ -106,4 +106,49 @@ TEST_F(CameraTest, ScreenPointRayHitsTheColliderUnderIt) {
     EXPECT_FALSE(world().service<engine::Physics>()->raycast(cam.screenPointToRay({0, 0})));
 }
 
+// The camera seen through is the one in use with the highest depth, the later enabled of equals;
+// each change that outlasts its frame is written once, at the end of the frame.
+TEST_F(CameraTest, TheTranscriptSaysWhichCameraTheLearnerSeesThrough) {
+    Camera& main = makeCamera("Main Camera");
+    step();
+    Camera& cut = makeCamera("Window cam", "Untagged");
+    cut.setEnabled(false);
+    step();
+    cut.setEnabled(true); // enabled later, at the same depth: it draws over the main camera
+    step();
+    Camera& map = makeCamera("Map camera", "Untagged");
+    map.depth = -1; // below the others: not seen
+    step();
+    cut.setEnabled(false);
+    cut.setEnabled(true); // off and on within a frame: nothing to see
+    step();
+    cut.gameObject().setActive(false);
+    map.depth = 2;
+    step();
+    map.orthographic = true;
+    step();
+    step(); // no change, no line
+    map.setEnabled(false);
+    main.setEnabled(false);
+    step();
+    EXPECT_EQ(lines("view"), (std::vector<std::string>{"camera: Main Camera (perspective)",
+                                                       "camera: Window cam (perspective)",
+                                                       "camera: Map camera (perspective)",
+                                                       "camera: Map camera (orthographic)", "camera: none"}));
+}
+
+TEST_F(CameraTest, TheTranscriptNotesWhenAllSoundIsMutedAndUnmuted) {
+    step();
+    world().audioListenerVolume = 0;
+    step();
+    world().audioListenerVolume = 1;
+    world().audioListenerVolume = 0; // undone within the frame
+    step();
+    world().audioListenerVolume = 0.5f;
+    step();
+    world().audioListenerVolume = 1;
+    step();
+    EXPECT_EQ(lines("sound"), (std::vector<std::string>{"muted", "unmuted (volume 0.5)", "volume 1"}));
+}
+
 } // namespace

@@ -106,4 +106,19 @@ TEST_F(PresentationTest, PointersReportWhatTheirRayHitsWhileEnabled) {
     EXPECT_EQ(laser.hitObject(), nullptr);
 }
 
+TEST_F(PresentationTest, TheTranscriptTellsOutlinesSwitchedOnAndOff) {
+    Object& door = world().createObject("Door");
+    auto& o = door.addComponent<Outline>();
+    o.setEnabled(false);
+    o.highlightPermanently();
+    door.setActive(false); // the outline goes with its object
+    door.setActive(true);
+    Object& cup = world().createObject("Cup");
+    cup.addComponent<Outline>();
+    cup.destroy(); // gone with its object: nothing more to say
+    step();
+    EXPECT_EQ(lines("highlight"), (std::vector<std::string>{"on: Door", "off: Door", "on: Door", "off: Door",
+                                                            "on: Door", "on: Cup"}));
+}
+
 } // namespace

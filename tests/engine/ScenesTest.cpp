@@ -107,6 +107,34 @@ TEST_F(SceneTest, AdditiveScenesLoadAndUnloadBesideTheOthers) {
     EXPECT_EQ(rootNames(), std::vector<std::string>{"SideRoot"});
 }
 
+// A behaviour that asks for a load now from inside a frame, as a misled step would.
+class LoadsNow : public Behaviour {
+    ENGINE_BEHAVIOUR(LoadsNow)
+    std::string scene;
+    void update() override {
+        if (!scene.empty() && gameObject().world().loadSceneNow(std::exchange(scene, "")))
+            hooks.push_back("loadSceneNow answered true");
+        hooks.push_back(gameObject().name() + ":update goes on");
+    }
+};
+
+TEST_F(SceneTest, LoadSceneNowInsideAFrameWarnsAndLoadsAtTheEndOfTheFrame) {
+    world().loadSceneNow("Lobby");
+    EXPECT_EQ(log().count("loadSceneNow"), 0u) << "between frames it loads at once, quietly";
+    auto& caller = world().find("LobbyRoot")->addComponent<LoadsNow>();
+    caller.scene = "Hall";
+    hooks.clear();
+    step(); // the caller goes with its scene
+    EXPECT_TRUE(
+        log().hasLine("loadSceneNow(\"Hall\") was called inside a frame (update phase); the scene loads "
+                      "at the end of this frame instead. Fix: call loadScene or loadSceneAsync inside a "
+                      "frame; loadSceneNow is for program start and tests"));
+    EXPECT_EQ(hooks, (std::vector<std::string>{"loadSceneNow answered true", "LobbyRoot:update goes on",
+                                               "LobbyRoot:onDestroy", "LobbyChild:onDestroy",
+                                               "HallRoot:awake", "HallChild:awake"}));
+    EXPECT_EQ(rootNames(), std::vector<std::string>{"HallRoot"});
+}
+
 TEST_F(SceneTest, AnUnknownSceneIsLoggedAndChangesNothing) {
     world().loadSceneNow("Lobby");
     EXPECT_FALSE(world().loadSceneNow("Nowhere"));

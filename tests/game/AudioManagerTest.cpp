@@ -111,6 +111,24 @@ TEST_F(AudioManagerTest, SwitchAtHalfVolumeFadesOutInOneSecondAndInToFullInAbout
     EXPECT_EQ(music().volume(), 1);
 }
 
+// Effects are signed "effect", the music "music"; a track switch tells its fade-out and the new
+// track with its fade-in, once each.
+TEST_F(AudioManagerTest, TheTranscriptTellsEffectsAndEachMusicChangeWithItsFades) {
+    manager();
+    step();
+    audioManager::pop();
+    audioManager::rightAnswer();
+    audioManager::wrongAnswer(); // no clip: nothing is heard or written
+    musicOn();                   // the menu bar plays the track that is on the source
+    audioManager::level();
+    ASSERT_TRUE(stepUntil([&] { return music().volume() >= 1; }, 240));
+    audioManager::level(); // already on: no change
+    step(3);
+    EXPECT_EQ(lines("sound"),
+              (std::vector<std::string>{"effect: pop", "effect: right", "music: menu",
+                                        "music: menu (fade out 1 s)", "music: level (fade in 1 s)"}));
+}
+
 TEST_F(AudioManagerTest, PlayingGameTwicePlaysTheGameMusicOnceAndKeepsTheMapOff) {
     manager();
     step();

@@ -238,13 +238,52 @@ TEST_F(HudTest, UIdelayCloseChangesNothingAndSaysWhetherAHudExists) {
     EXPECT_FALSE(uiController::UIdelayClose());
 }
 
-TEST_F(HudTest, StaticOperationsWithoutAHudDoNothing) {
+// Every static operation but UIdelayClose: with no HUD it does nothing and a warning says which
+// operation it was and how to add a HUD.
+TEST_F(HudTest, StaticOperationsWithoutAHudDoNothingAndSayHowToAddOne) {
     h.canvas->destroy();
     step();
-    uiController::showMessage("nobody");
-    uiController::showPlot("nobody");
-    uiController::showPrompt("nobody", "y", "n");
+    world().log().clear();
+    const std::size_t linesBefore = world().transcript().lines().size();
+    const std::pair<const char*, std::function<void()>> operations[] = {
+        {"showMessage", [] { uiController::showMessage("nobody"); }},
+        {"hideMessage", [] { uiController::hideMessage(); }},
+        {"showPlot", [] { uiController::showPlot("nobody"); }},
+        {"hidePlot", [] { uiController::hidePlot(); }},
+        {"showTask", [] { uiController::showTask("nobody"); }},
+        {"hideTask", [] { uiController::hideTask(); }},
+        {"flashTask", [] { uiController::flashTask(); }},
+        {"showDocument", [] { uiController::showDocument(); }},
+        {"hideDocument", [] { uiController::hideDocument(); }},
+        {"showHint", [] { uiController::showHint("nobody"); }},
+        {"hintAgain", [] { uiController::hintAgain(); }},
+        {"showAskQuestion", [] { uiController::showAskQuestion("nobody"); }},
+        {"hideAskQuestion", [] { uiController::hideAskQuestion(); }},
+        {"showAquestion", [] { uiController::showAquestion("nobody"); }},
+        {"hideAquestion", [] { uiController::hideAquestion(); }},
+        {"showHelp", [] { uiController::showHelp(); }},
+        {"showPrompt", [] { uiController::showPrompt("nobody", "y", "n"); }},
+        {"showAvatarSelection", [] { uiController::showAvatarSelection(); }},
+        {"menubarVisibility", [] { uiController::menubarVisibility(true); }},
+        {"updateProgress", [] { uiController::updateProgress(50); }},
+        {"UIeffectFlash", [] { uiController::UIeffectFlash(); }},
+    };
+    for (auto& [name, call] : operations) {
+        call();
+        const std::string line = std::string("uiController.") + name +
+                                 " did nothing: the level has no HUD. Fix: give the level's HUD canvas a "
+                                 "uiController (the first one created serves every HUD operation)";
+        ASSERT_FALSE(log().lines().empty()) << name;
+        EXPECT_EQ(log().lines().back().text, line);
+        EXPECT_EQ(log().lines().back().level, LogLevel::Warning) << name;
+    }
+    EXPECT_EQ(log().lines().size(), std::size(operations)) << "one warning each";
     EXPECT_FALSE(uiController::UIopen);
+    EXPECT_FALSE(gameController::PlayingGame());
+    EXPECT_EQ(world().transcript().lines().size(), linesBefore) << "the learner sees nothing";
+    EXPECT_FALSE(uiController::UIdelayClose());
+    EXPECT_EQ(log().lines().size(), std::size(operations))
+        << "UIdelayClose only reports that the HUD is gone";
 }
 
 TEST_F(HudTest, TheTranscriptShowsWhatAppearsAndDisappears) {

@@ -347,6 +347,12 @@ TEST_F(HighlightStepTest, ArrowPointsAtTheOneHighlightedObjectWhileItIsOffScreen
     step();
     EXPECT_TRUE(h.onScreen(behind));
     EXPECT_FALSE(arrow.activeSelf());
+
+    // The transcript tells the arrow's comings and goings once each (beside the outlines).
+    std::vector<std::string> arrowLines;
+    for (auto& l : lines("highlight"))
+        if (l.starts_with("arrow")) arrowLines.push_back(l);
+    EXPECT_EQ(arrowLines, (std::vector<std::string>{"arrow on: Behind", "arrow off"}));
 }
 
 } // namespace

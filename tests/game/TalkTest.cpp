@@ -50,6 +50,19 @@ TEST_F(TalkTest, ThreeLinesSetTalkingTrueFalseTrueAndIdleAfterEach) {
     EXPECT_TRUE(roy.talk().talkTime);
 }
 
+// The line is told once, as speech; the body's flags under the character's name; the face's
+// clips follow the line and are not told apart.
+TEST_F(TalkTest, TheTranscriptHasTheLineAndTheBodyFlagsUnderTheCharactersName) {
+    auto roy = character("Roy");
+    speak(roy, clip("roy-hello", 1));
+    advance(1.1f);
+    roy.root->sendMessage("clearAnimationBools");
+    EXPECT_EQ(lines("speech"), std::vector<std::string>{"Roy: roy-hello"});
+    EXPECT_EQ(lines("animation"), (std::vector<std::string>{"Roy: talking on", "Roy: talking off",
+                                                            "Roy: idle on", "Roy: idle off"}));
+    EXPECT_TRUE(lines("sound").empty());
+}
+
 TEST_F(TalkTest, WalkingCharacterKeepsWalkingWhileItTalks) {
     auto roy = character("Roy");
     roy.anim().setBool("walking", true);

@@ -141,6 +141,43 @@ TEST_F(TimelineTest, GetSceneIdMatchesExactNamesAndFallsBackToTheFirstStep) {
     for (auto& c : cases) EXPECT_EQ(timeLineController::getSceneId(c.name), c.expected) << c.name;
 }
 
+// The answer stays 0, so the jump restarts the timeline; the log names the name and the fix.
+TEST_F(TimelineTest, AJumpToANameNoStepBearsRestartsTheTimelineAndSaysSo) {
+    level({"Intro", "Walk", "End"});
+    step();
+    timeLineController::goTo(2);
+    step();
+    world().log().clear();
+    timeLineController::advance("Wlak");
+    step();
+    EXPECT_EQ(timeLineController::currentScene, 0);
+    EXPECT_EQ(live(), (std::vector<std::string>{"Intro"}));
+    EXPECT_TRUE(log().hasLine("getSceneId: no step of the timeline is named \"Wlak\"; the jump goes to the "
+                              "first step (0). Fix: set the jump target to the exact name of a step template "
+                              "of the timeline, such as \"Walk\""));
+    struct Case {
+        std::string name;
+        std::string fix; // the end of the line
+    } cases[] = {
+        {"end", "such as \"End\""},    // case counts
+        {"Walkk", "such as \"Walk\""}, // close enough to suggest
+        {"Leave the office", "to the exact name of a step template of the timeline"},
+        {"", "(sceneNameToJumpTo, jumpToSceneYes, ...) to the exact name of a step template of the timeline"},
+    };
+    for (auto& c : cases) {
+        world().log().clear();
+        EXPECT_EQ(timeLineController::getSceneId(c.name), 0) << c.name;
+        ASSERT_EQ(log().lines().size(), 1u) << c.name;
+        const auto& line = log().lines().front();
+        EXPECT_EQ(line.level, LogLevel::Warning);
+        EXPECT_NE(line.text.find("is named \"" + c.name + "\";"), std::string::npos) << line.text;
+        EXPECT_TRUE(line.text.ends_with(c.fix)) << line.text;
+    }
+    world().log().clear();
+    EXPECT_EQ(timeLineController::getSceneId("Intro"), 0);
+    EXPECT_TRUE(log().lines().empty()) << "a real first step is no mistake";
+}
+
 TEST_F(TimelineTest, AddSpeechReplacesTheLiveStepUntilTheNextMove) {
     world().createObject("Roy");
     level({"A", "B", "C"});

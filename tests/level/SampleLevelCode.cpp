@@ -18,7 +18,18 @@ void addScenes(World& world) {
     });
     world.addScene("startup", [](World& w) { w.createObject("Startup").addComponent<startup>(); });
     world.addScene("menu", [](World& w) {
-        w.createObject("AudioManager").addComponent<audioManager>();
+        auto clip = [](const char* id, float length) {
+            auto c = std::make_shared<engine::AudioClip>();
+            c->id = id;
+            c->length = length;
+            return engine::ClipRef(c);
+        };
+        auto& sounds = w.createObject("AudioManager").addComponent<audioManager>();
+        sounds.popSound = clip("pop", 0.2f);
+        sounds.slideSound = clip("slide", 0.4f);
+        sounds.selectSound = clip("select", 0.2f);
+        sounds.taskSound = clip("task-done", 0.8f);
+        sounds.levelMusic = clip("office", 60);
         w.createObject("Menu").addComponent<loadScene>().sceneToLoad = "Area1";
     });
     world.addScene("titles", [](World&) {});

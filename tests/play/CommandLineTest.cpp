@@ -66,7 +66,7 @@ TEST(CommandLine, MissingLevelExits66) {
 TEST(CommandLine, CheckPassesTheSampleLevel) {
     auto r = play({"--check", sample});
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.out, sample + ": no errors (5 scenes, 15 assets, 0 content templates)\n");
+    EXPECT_EQ(r.out, sample + ": no errors (5 scenes, 21 assets, 0 content templates)\n");
     EXPECT_EQ(r.err, "");
 }
 
@@ -110,6 +110,50 @@ TEST(CommandLine, CheckListsEveryErrorAndExits65) {
     EXPECT_EQ(run.out, "");
 }
 
+// A misspelt jump target and a step named like a HUD panel: errors for --check, warnings for a
+// run, which goes on as the timeline's rules say.
+TEST(CommandLine, CheckReportsUnknownJumpTargetsAndAmbiguousStepNames) {
+    ScratchFolder dir;
+    dir.write("level.yaml", "firstScene: Area1\nscenes:\n  Area1: Area1.yaml\n");
+    dir.write("Area1.yaml", "objects:\n"
+                            "  - name: HUD\n"
+                            "    children:\n"
+                            "      - name: Task\n"
+                            "  - name: Task\n"
+                            "    active: false\n"
+                            "    components:\n"
+                            "      - {changeScene: {delayTime: 1, sceneNameToJumpTo: Fnish}}\n"
+                            "  - name: Finish\n"
+                            "    active: false\n"
+                            "  - name: TimeLine\n"
+                            "    components:\n"
+                            "      - timeLineController: {timeLine: [Task, Finish]}\n");
+    const std::string area = dir.file("Area1.yaml");
+    const std::string problems = area +
+                                 ":5:11: Task: name: step-template \"Task\" has the name of another object "
+                                 "of this scene, \"HUD/Task\" "
+                                 "at " +
+                                 area +
+                                 ":4:15: copies of a step-template are found by name among the active "
+                                 "objects, so the other object may "
+                                 "be taken for the copy\n";
+    const std::string jump = area +
+                             ":8:57: Task: changeScene.sceneNameToJumpTo: no step-template of this scene "
+                             "is named \"Fnish\" (the nearest is \"Finish\")\n";
+    auto check = play({"--check", dir.path().string()});
+    EXPECT_EQ(check.code, play::exitBadContent);
+    EXPECT_EQ(check.err,
+              "play: " + problems + "play: " + jump + "play: 2 errors in " + dir.path().string() + "\n");
+    EXPECT_EQ(check.out, "");
+
+    auto run = play({dir.path().string(), "--headless", "--seconds", "1.5", "--config", offline});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.err.find("play: warning: " + problems + "play: warning: " + jump), 0u) << run.err;
+    EXPECT_NE(run.err.find("getSceneId: no step of the timeline is named \"Fnish\""), std::string::npos)
+        << run.err;
+    EXPECT_NE(run.out.find("step: Task\n"), std::string::npos) << "the jump restarts the timeline";
+}
+
 TEST(CommandLine, RunPrintsTheTranscriptAndWritesTheLog) {
     ScratchFolder dir;
     dir.write("walk.input", "when log \"Scene: *Greet Roy*\" pointer \"Roy\"\nafter 0.5 click\n"
@@ -121,12 +165,25 @@ TEST(CommandLine, RunPrintsTheTranscriptAndWritesTheLog) {
                      "[   0.017] scene: startup\n"
                      "[   1.033] scene: menu\n"
                      "[   1.067] scene: Area1\n"
+                     "[   1.067] view: camera: Main Camera (perspective)\n"
                      "[   1.083] step: Welcome\n"
+                     "[   1.083] sound: muted\n"
+                     "[   1.283] animation: Roy: wave\n"
                      "[   1.333] speech: Roy: roy-welcome\n"
+                     "[   1.333] animation: Roy: talking on\n"
+                     "[   1.567] sound: effect: slide\n"
+                     "[   2.083] sound: unmuted\n"
+                     "[   3.833] animation: Roy: talking off\n"
+                     "[   3.833] animation: Roy: idle on\n"
                      "[   4.333] step: Greet Roy\n"
                      "[   4.333] hud: hint: Press on Roy to say hello\n"
+                     "[   4.350] highlight: on: Roy\n"
+                     "[   4.850] animation: Roy: nod on\n"
+                     "[   4.850] animation: Roy: nod off\n"
                      "[   4.867] hud: hint hidden\n"
-                     "[   5.150] step: Say hello\n");
+                     "[   5.050] sound: effect: pop\n"
+                     "[   5.150] step: Say hello\n"
+                     "[   5.150] highlight: off: Roy\n");
     EXPECT_EQ(r.err, "");
     const std::string log = readFile(dir.file("play.log"));
     EXPECT_NE(log.find("info    Loaded scene Area1"), std::string::npos) << log;

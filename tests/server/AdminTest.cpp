@@ -1,15 +1,13 @@
 // The admin tool: its commands on each store, and the executable's exit codes.
 #include "admin.h"
-#include "Support.h"
-
 #include "server/names.h"
 #include "server/passwords.h"
 #include "server/records.h"
-
-#include <sys/wait.h>
+#include "Support.h"
 
 #include <fstream>
 #include <sstream>
+#include <sys/wait.h>
 
 using namespace testsupport;
 
@@ -17,9 +15,11 @@ namespace {
 
 std::string record(const std::string& user, int game, std::vector<bool> results, int percentage) {
     nlohmann::json answers = nlohmann::json::array();
-    for (std::size_t i = 0; i < results.size(); ++i) answers.push_back({results[i] ? 1 : 2, results[i] ? 0 : 1});
-    nlohmann::json r{{"username", user}, {"dateTime", "2024-05-03T14:07:09+02:00"}, {"gameID", game},
-                     {"duration", 60},   {"answers", answers},                      {"results", results},
+    for (std::size_t i = 0; i < results.size(); ++i)
+        answers.push_back({results[i] ? 1 : 2, results[i] ? 0 : 1});
+    nlohmann::json r{{"username", user},         {"dateTime", "2024-05-03T14:07:09+02:00"},
+                     {"gameID", game},           {"duration", 60},
+                     {"answers", answers},       {"results", results},
                      {"percentage", percentage}, {"platform", "Android"}};
     return nlohmann::json{{user == "guest" ? "guest" : user, r}}.dump();
 }
@@ -59,7 +59,19 @@ TEST_P(AdminTool, UsersAreAddedWithHashesAndRemoved) {
     ASSERT_TRUE(users);
     EXPECT_TRUE(server::verifyPassword(users->at("anna").password, "changed"));
 
+    // A new password or a removal ends the user's logins; storing a token drops the expired ones.
+    store->putToken({"old", "digest", "carl", "file", 5}, 0);
+    for (const char* id : {"a1", "a2", "b1"})
+        store->putToken({id, "digest", id[0] == 'a' ? "anna" : "bob", "file", 1'000'000}, 10);
+    EXPECT_FALSE(store->getToken("old"));
+    tool.addUser("anna", "changed again", true);
+    EXPECT_FALSE(store->getToken("a1"));
+    EXPECT_FALSE(store->getToken("a2"));
+    ASSERT_TRUE(store->getToken("b1"));
+    EXPECT_EQ(store->getToken("b1")->user, "bob");
+
     tool.removeUser("bob");
+    EXPECT_FALSE(store->getToken("b1"));
     EXPECT_EQ(tool.userNames(), std::vector<std::string>{"anna"});
     EXPECT_THROW(tool.removeUser("bob"), admin::AdminError);
     EXPECT_THROW(tool.addUser("../evil", "x", false), admin::AdminError);
@@ -83,7 +95,8 @@ TEST_P(AdminTool, ResultsListedExportedAndReset) {
 
     std::ostringstream csv;
     tool.exportCsv({}, csv);
-    EXPECT_NE(csv.str().find("demo_anna_Game_3_.es3,learner,anna,3,2024-05-03T14:07:09+02:00,60,67,Android,2,3\r\n"),
+    EXPECT_NE(csv.str().find(
+                  "demo_anna_Game_3_.es3,learner,anna,3,2024-05-03T14:07:09+02:00,60,67,Android,2,3\r\n"),
               std::string::npos)
         << csv.str();
     EXPECT_EQ(csv.str().find("carl"), std::string::npos);
@@ -98,7 +111,8 @@ TEST_P(AdminTool, ResultsListedExportedAndReset) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Stores, AdminTool, testing::Values(StoreKind::Sqlite, StoreKind::Postgres), kindName);
+INSTANTIATE_TEST_SUITE_P(Stores, AdminTool, testing::Values(StoreKind::Sqlite, StoreKind::Postgres),
+                         kindName);
 
 int run(const std::string& command) {
     int status = std::system(command.c_str());
@@ -108,11 +122,13 @@ int run(const std::string& command) {
 TEST(AdminExecutable, ExitCodesSayWhatWentWrong) {
     TempDir dir;
     const auto good = dir.path() / "good.toml";
-    std::ofstream(good) << "[store]\ndata_dir = \"" << dir.path().string() << "\"\n[project]\nprefix = \"demo\"\n";
+    std::ofstream(good) << "[store]\ndata_dir = \"" << dir.path().string()
+                        << "\"\n[project]\nprefix = \"demo\"\n";
     const auto bad = dir.path() / "bad.toml";
     std::ofstream(bad) << "[store]\npool_size = 0\n";
     const auto unreachable = dir.path() / "unreachable.toml";
-    std::ofstream(unreachable) << "[store]\npostgres_url = \"postgresql://nobody@127.0.0.1:1/none?connect_timeout=2\"\n";
+    std::ofstream(unreachable)
+        << "[store]\npostgres_url = \"postgresql://nobody@127.0.0.1:1/none?connect_timeout=2\"\n";
     const std::string tool = std::string(RESULTS_ADMIN_PATH) + " ";
     const std::string quiet = " >/dev/null 2>&1";
     struct Case {

@@ -62,7 +62,8 @@ TEST(FileNames, BuiltAndParsedBack) {
     EXPECT_FALSE(isAllowedUserName("a_Game_b"));
 }
 
-const char* goodSave = R"({"anna":{"username":"anna","dateTime":"2024-05-03T14:07:09+02:00","gameID":3,"duration":125,
+const char* goodSave =
+    R"({"anna":{"username":"anna","dateTime":"2024-05-03T14:07:09+02:00","gameID":3,"duration":125,
   "answers":[[2,1,0],[1,0]],"results":[false,true],"percentage":50,"platform":"Android"}})";
 
 TEST(FileEncoding, SaveFileRoundTrips) {
@@ -125,20 +126,33 @@ TEST(Settings, ErrorsCarryFileLineAndColumn) {
         {"[server]\nendpoint = \"results/\"\n", "f.toml:2:12: endpoint must be empty"},
         {"[store\n", "f.toml:1:7:"},
         {"[other]\n", "f.toml:1:1: unknown setting 'other'"},
+        {"[project]\ngame_id = \"3\"\n", "f.toml:2:11: game_id must be an integer"},
+        {"[login]\ntoken_lifetime_minutes = 0\n",
+         "f.toml:2:26: token_lifetime_minutes must be between 1 and 43200"},
+        {"[login]\nparallel = 2\n", "f.toml:2:12: unknown setting 'parallel' in [login]"},
     };
     for (const auto& c : cases) {
         auto s = parseSettings(c.text, "f.toml");
         ASSERT_FALSE(s) << c.text;
         EXPECT_EQ(s.error().format().rfind(c.expect, 0), 0u) << s.error().format();
     }
-    auto ok = parseSettings("[server]\nport = 9000\naccess_key = \"0123456789abcdef\"\n[store]\npool_size = 4\n"
-                            "[project]\nprefix = \"demo\"\n",
-                            "f.toml");
+    auto ok =
+        parseSettings("[server]\nport = 9000\naccess_key = \"0123456789abcdef\"\n[store]\npool_size = 4\n"
+                      "[project]\nprefix = \"demo\"\ngame_id = 3\n[login]\ntoken_lifetime_minutes = 30\n",
+                      "f.toml");
     ASSERT_TRUE(ok) << ok.error().format();
     EXPECT_EQ(ok->http.port, 9000);
     EXPECT_TRUE(ok->http.accessKey->matches("0123456789abcdef"));
     EXPECT_FALSE(ok->http.accessKey->matches("0123456789abcdeF"));
     EXPECT_EQ(ok->projectPrefix, "demo");
+    EXPECT_EQ(ok->login.prefix, "demo");
+    EXPECT_EQ(ok->login.gameId, 3);
+    EXPECT_EQ(ok->login.tokenLifetime, std::chrono::minutes(30));
+    auto defaults = parseSettings("", "f.toml");
+    ASSERT_TRUE(defaults);
+    EXPECT_FALSE(defaults->login.gameId);
+    EXPECT_EQ(defaults->login.tokenLifetime, std::chrono::hours(4));
+    EXPECT_EQ(defaults->login.parallelChecks, 4u);
 }
 
 TEST(Csv, QuotesOnlyWhatNeedsIt) {
@@ -152,9 +166,11 @@ TEST(Csv, QuotesOnlyWhatNeedsIt) {
     ASSERT_TRUE(file);
     ResultRow row{"demo_anna_Game_3_.es3", *parseResultsFileName("demo_anna_Game_3_.es3"), file->at("anna")};
     row.record.platform = "Android, \"tablet\"";
-    EXPECT_EQ(resultsCsv({row}),
-              "file,kind,user,game,date_time,duration_s,percentage,platform,points_earned,points_available\r\n"
-              "demo_anna_Game_3_.es3,learner,anna,3,2024-05-03T14:07:09+02:00,125,50,\"Android, \"\"tablet\"\"\",1,2\r\n");
+    EXPECT_EQ(
+        resultsCsv({row}),
+        "file,kind,user,game,date_time,duration_s,percentage,platform,points_earned,points_available\r\n"
+        "demo_anna_Game_3_.es3,learner,anna,3,2024-05-03T14:07:09+02:00,125,50,\"Android, "
+        "\"\"tablet\"\"\",1,2\r\n");
 }
 
 } // namespace

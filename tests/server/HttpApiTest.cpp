@@ -1,7 +1,6 @@
 // The HTTP API through real requests on 127.0.0.1, against each store.
-#include "Support.h"
-
 #include "server/names.h"
+#include "Support.h"
 
 #include <nlohmann/json.hpp>
 
@@ -10,13 +9,19 @@ using nlohmann::json;
 
 namespace {
 
-const std::string resultsName = "demo_anna_Game_3_.es3";
+// Files the shared key alone may write: the games file, and a guest's results file (created only).
+const std::string sharedName = "demoGames.es3";
+const std::string guestName = "demo_4711_Guest_3_.es3";
 
 std::string saveFile(int percentage = 67) {
-    json record{{"username", "anna"},         {"dateTime", "2024-05-03T14:07:09+02:00"},
-                {"gameID", 3},                {"duration", 125},
-                {"answers", {{2, 1, 0}, {1, 0}}}, {"results", {false, true}},
-                {"percentage", percentage},   {"platform", "Android"}};
+    json record{{"username", "anna"},
+                {"dateTime", "2024-05-03T14:07:09+02:00"},
+                {"gameID", 3},
+                {"duration", 125},
+                {"answers", {{2, 1, 0}, {1, 0}}},
+                {"results", {false, true}},
+                {"percentage", percentage},
+                {"platform", "Android"}};
     return json{{"anna", record}}.dump();
 }
 
@@ -48,13 +53,13 @@ TEST_P(HttpApi, HealthAnswers204WithoutKeyOrBody) {
 }
 
 TEST_P(HttpApi, UploadThenTimestampAndDownload) {
-    auto up = put(resultsName, saveFile());
+    auto up = put(sharedName, saveFile());
     ASSERT_TRUE(up);
     ASSERT_EQ(up->status, 201) << up->body;
     auto created = json::parse(up->body);
 
     auto c = srv->client();
-    auto ts = c.Get("/results/timestamps/" + resultsName);
+    auto ts = c.Get("/results/timestamps/" + sharedName);
     ASSERT_TRUE(ts);
     ASSERT_EQ(ts->status, 200);
     auto meta = json::parse(ts->body);
@@ -62,14 +67,14 @@ TEST_P(HttpApi, UploadThenTimestampAndDownload) {
     EXPECT_EQ(meta["timestamp"], created["timestamp"]);
     EXPECT_EQ(meta["size"], saveFile().size());
 
-    auto down = c.Get("/results/files/" + resultsName);
+    auto down = c.Get("/results/files/" + sharedName);
     ASSERT_TRUE(down);
     EXPECT_EQ(down->status, 200);
     EXPECT_EQ(down->body, saveFile());
     EXPECT_EQ(down->get_header_value("ETag"), "\"" + std::to_string(meta["version"].get<long>()) + "\"");
 
     // Replacing keeps the name and gives a newer version.
-    auto again = put(resultsName, saveFile(100));
+    auto again = put(sharedName, saveFile(100));
     ASSERT_TRUE(again);
     EXPECT_EQ(again->status, 200);
     EXPECT_GT(json::parse(again->body)["version"].get<long>(), meta["version"].get<long>());
@@ -77,12 +82,13 @@ TEST_P(HttpApi, UploadThenTimestampAndDownload) {
 
 TEST_P(HttpApi, AbsentFileIsNotFoundEverywhere) {
     auto c = srv->client();
-    for (const char* path : {"/results/timestamps/demo_bob_Game_3_.es3", "/results/files/demo_bob_Game_3_.es3"}) {
+    for (const char* path : {"/results/timestamps/demo_5_Guest_3_.es3", "/results/files/demo_5_Guest_3_.es3",
+                             "/results/timestamps/demoGames.es3"}) {
         auto r = c.Get(path);
         ASSERT_TRUE(r);
         EXPECT_EQ(r->status, 404) << path;
     }
-    auto head = c.Head("/results/files/demo_bob_Game_3_.es3");
+    auto head = c.Head("/results/files/demo_5_Guest_3_.es3");
     ASSERT_TRUE(head);
     EXPECT_EQ(head->status, 404);
 }
@@ -111,37 +117,50 @@ TEST_P(HttpApi, ConditionalUploadRefusesStaleVersion) {
 }
 
 TEST_P(HttpApi, RefusesMissingWrongAndResizedKeysAlike) {
-    ASSERT_EQ(put(resultsName, saveFile())->status, 201);
+    ASSERT_EQ(put(sharedName, saveFile())->status, 201);
     const std::vector<std::optional<std::string>> keys = {
-        std::nullopt, "", "wrong", testKey + "x", testKey.substr(0, testKey.size() - 1), std::string(4096, 'k')};
+        std::nullopt,          "", "wrong", testKey + "x", testKey.substr(0, testKey.size() - 1),
+        std::string(4096, 'k')};
     std::set<std::string> bodies;
     for (const auto& key : keys) {
         httplib::Client c("127.0.0.1", srv->port());
         httplib::Headers h;
         if (key) h.emplace("X-Access-Key", *key);
-        auto get = c.Get(("/results/files/" + resultsName).c_str(), h);
+        auto get = c.Get(("/results/files/" + sharedName).c_str(), h);
         ASSERT_TRUE(get);
         EXPECT_EQ(get->status, 401);
-        auto up = c.Put(("/results/files/" + resultsName).c_str(), h, saveFile(0), "application/json");
+        auto up = c.Put(("/results/files/" + sharedName).c_str(), h, saveFile(0), "application/json");
         ASSERT_TRUE(up);
         EXPECT_EQ(up->status, 401);
         bodies.insert(get->body.find("missing") != std::string::npos ? "missing" : get->body);
     }
     // Only a missing header is told apart, in the text; the status and the path taken are the same.
     EXPECT_LE(bodies.size(), 2u);
-    EXPECT_EQ(srv->client().Get("/results/files/" + resultsName)->body, saveFile());
+    EXPECT_EQ(srv->client().Get("/results/files/" + sharedName)->body, saveFile());
 }
 
 TEST_P(HttpApi, HostileFileNamesAreRefusedAndNothingIsStored) {
     const std::string body = "{}";
-    const std::vector<std::string> targets = {
-        "../x", "..%2fx", "..\\x", "/etc/passwd", "%2fetc%2fpasswd", "a/b", "%2e%2e%2f", "%2e%2e%2fx",
-        "x%00.es3", ".hidden", "", std::string(server::maxFileNameLength + 1, 'a'), "name%20with%20space",
-        "caf%c3%a9.es3", "%252e%252e%252f"};
+    const std::vector<std::string> targets = {"../x",
+                                              "..%2fx",
+                                              "..\\x",
+                                              "/etc/passwd",
+                                              "%2fetc%2fpasswd",
+                                              "a/b",
+                                              "%2e%2e%2f",
+                                              "%2e%2e%2fx",
+                                              "x%00.es3",
+                                              ".hidden",
+                                              "",
+                                              std::string(server::maxFileNameLength + 1, 'a'),
+                                              "name%20with%20space",
+                                              "caf%c3%a9.es3",
+                                              "%252e%252e%252f"};
     for (const auto& target : targets) {
-        const std::string request = "PUT /results/files/" + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Access-Key: " +
-                                    testKey + "\r\nContent-Type: application/json\r\nContent-Length: " +
-                                    std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+        const std::string request =
+            "PUT /results/files/" + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Access-Key: " + testKey +
+            "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+            "\r\nConnection: close\r\n\r\n" + body;
         int status = rawStatus(srv->port(), request);
         EXPECT_TRUE(status == 400 || status == 404) << "'" << target << "' gave " << status;
     }
@@ -153,7 +172,8 @@ TEST_P(HttpApi, HostileFileNamesAreRefusedAndNothingIsStored) {
     EXPECT_TRUE(status == 400 || status == 404 || status == 0) << status;
 
     EXPECT_TRUE(store->list("").empty());
-    EXPECT_EQ(put(std::string(server::maxFileNameLength, 'a'), body)->status, 201) << "the longest name is allowed";
+    EXPECT_EQ(put(std::string(server::maxFileNameLength, 'a'), body)->status, 201)
+        << "the longest name is allowed";
 }
 
 TEST_P(HttpApi, OversizeBodyIs413AndNotStored) {
@@ -177,15 +197,16 @@ TEST_P(HttpApi, ContentMustBeTheFileEncoding) {
         int status;
     };
     const std::vector<Case> cases = {
-        {"demoGames.es3", "not json", 422},
-        {"demoGames.es3", "[1,2]", 422},
-        {resultsName, R"({"anna":{"username":"anna"}})", 422},
-        {resultsName, R"({"anna":{"username":"anna","dateTime":"yesterday","gameID":3,"duration":1,"answers":[],"results":[],"percentage":0,"platform":"Android"}})", 422},
-        {"demoUserLogin.es3", R"({"anna":{"username":"anna","password":"secret"}})", 422},
-        {resultsName, saveFile(), 201},
+        {sharedName, "not json", 422},
+        {sharedName, "[1,2]", 422},
+        {guestName, R"({"guest":{"username":"4711"}})", 422},
+        {guestName,
+         R"({"guest":{"username":"4711","dateTime":"yesterday","gameID":3,"duration":1,"answers":[],"results":[],"percentage":0,"platform":"Android"}})",
+         422},
+        {guestName, saveFile(), 201},
     };
     for (const auto& c : cases) {
-        auto r = put(c.name, c.body);
+        auto r = put(c.name, c.body, {{"If-None-Match", "*"}});
         ASSERT_TRUE(r);
         EXPECT_EQ(r->status, c.status) << c.name << " " << c.body << " -> " << r->body;
     }

@@ -1,18 +1,17 @@
-// The server under hostile timing: clients that trickle bytes, many connections at once, and kills mid-upload.
+// The server under hostile timing: clients that trickle bytes, many connections at once, and kills
+// mid-upload.
 #include "Support.h"
-
-#include <nlohmann/json.hpp>
-
-#include <poll.h>
-#include <signal.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <nlohmann/json.hpp>
+#include <poll.h>
 #include <random>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace testsupport;
 using namespace std::chrono_literals;
@@ -49,8 +48,8 @@ TEST_P(Robustness, SlowClientsDoNotHoldUpOthersAndAreDroppedAtTheDeadline) {
     RunningServer srv(*store); // request deadline 1.5 s
     ASSERT_EQ(srv.client().Put("/results/files/demoGames.es3", "{}", "application/json")->status, 201);
 
-    const std::string slowRequest = "GET /results/timestamps/demoGames.es3 HTTP/1.1\r\nHost: x\r\nX-Access-Key: " +
-                                    testKey + "\r\n\r\n";
+    const std::string slowRequest =
+        "GET /results/timestamps/demoGames.es3 HTTP/1.1\r\nHost: x\r\nX-Access-Key: " + testKey + "\r\n\r\n";
     std::vector<int> slow;
     for (int i = 0; i < 20; ++i) {
         int fd = connectLoopback(srv.port());
@@ -97,8 +96,8 @@ TEST_P(Robustness, ManySimultaneousConnectionsAreAllAnswered) {
     ASSERT_EQ(srv.client().Put("/results/files/demoGames.es3", "{}", "application/json")->status, 201);
 
     constexpr int connections = 256;
-    const std::string request = "GET /results/timestamps/demoGames.es3 HTTP/1.1\r\nHost: x\r\nX-Access-Key: " +
-                                testKey + "\r\n\r\n";
+    const std::string request =
+        "GET /results/timestamps/demoGames.es3 HTTP/1.1\r\nHost: x\r\nX-Access-Key: " + testKey + "\r\n\r\n";
     std::vector<int> fds;
     for (int i = 0; i < connections; ++i) {
         int fd = connectLoopback(srv.port());
@@ -107,7 +106,8 @@ TEST_P(Robustness, ManySimultaneousConnectionsAreAllAnswered) {
     }
     // Every connection stays open (keep-alive) while all of them are answered.
     for (int round = 0; round < 2; ++round) {
-        for (int fd : fds) ASSERT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL), ssize_t(request.size()));
+        for (int fd : fds)
+            ASSERT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL), ssize_t(request.size()));
         std::vector<std::string> got(fds.size());
         std::size_t complete = 0;
         const auto until = Clock::now() + 10s;
@@ -142,8 +142,8 @@ public:
         std::filesystem::remove(m_portFile);
         m_pid = ::fork();
         if (m_pid == 0) {
-            ::execl(RESULTSD_PATH, RESULTSD_PATH, "--config", m_config.c_str(), "--port-file", m_portFile.c_str(),
-                    static_cast<char*>(nullptr));
+            ::execl(RESULTSD_PATH, RESULTSD_PATH, "--config", m_config.c_str(), "--port-file",
+                    m_portFile.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
         const auto until = Clock::now() + 20s;
@@ -173,11 +173,14 @@ private:
     pid_t m_pid = -1;
 };
 
-std::string uploadBody(int i) { return "{\"upload\":" + std::to_string(i) + ",\"pad\":\"" + std::string(200, 'p') + "\"}"; }
+std::string uploadBody(int i) {
+    return "{\"upload\":" + std::to_string(i) + ",\"pad\":\"" + std::string(200, 'p') + "\"}";
+}
 
 TEST_P(Robustness, EveryAcknowledgedUploadSurvivesSigkill) {
     const auto config = fresh.dir().path() / "resultsd.toml";
     std::ofstream(config) << "[server]\nport = 0\naccess_key = \"" << testKey << "\"\nthreads = 16\n"
+                          << "[project]\nprefix = \"demo\"\ngame_id = 3\n"
                           << fresh.storeToml();
     store.reset(); // the child owns the database while it runs
     ServerProcess child(config, fresh.dir().path() / "port");
@@ -219,6 +222,7 @@ TEST_P(Robustness, EveryAcknowledgedUploadSurvivesSigkill) {
     RecordProperty("acknowledged", static_cast<int>(acknowledged.size()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Stores, Robustness, testing::Values(StoreKind::Sqlite, StoreKind::Postgres), kindName);
+INSTANTIATE_TEST_SUITE_P(Stores, Robustness, testing::Values(StoreKind::Sqlite, StoreKind::Postgres),
+                         kindName);
 
 } // namespace

@@ -1,16 +1,20 @@
 #include "Support.h"
 
-#include <pqxx/pqxx>
+#include "server/records.h"
 
 #include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
+#include <netinet/in.h>
+#include <poll.h>
+#include <pqxx/pqxx>
 #include <random>
+#include <sodium.h>
+#include <spdlog/sinks/base_sink.h>
+#include <spdlog/spdlog.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace testsupport {
 namespace {
@@ -73,7 +77,8 @@ FreshStore::FreshStore(StoreKind kind) : m_kind(kind) {
         m_schema.clear();
         return;
     }
-    m_url = *base + (base->find('?') == std::string::npos ? "?" : "&") + "options=-csearch_path%3D" + m_schema;
+    m_url =
+        *base + (base->find('?') == std::string::npos ? "?" : "&") + "options=-csearch_path%3D" + m_schema;
 }
 
 FreshStore::~FreshStore() {
@@ -82,13 +87,13 @@ FreshStore::~FreshStore() {
         pqxx::connection c(*postgresUrl());
         pqxx::nontransaction w(c);
         w.exec("DROP SCHEMA " + m_schema + " CASCADE");
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
 }
 
 std::unique_ptr<server::Store> FreshStore::open(std::size_t poolSize) const {
-    auto store = m_kind == StoreKind::Sqlite ? server::openSqliteStore(m_dir.path() / server::sqliteFileName, poolSize)
-                                             : server::openPostgresStore(m_url, poolSize);
+    auto store = m_kind == StoreKind::Sqlite
+                     ? server::openSqliteStore(m_dir.path() / server::sqliteFileName, poolSize)
+                     : server::openPostgresStore(m_url, poolSize);
     if (!store) ADD_FAILURE() << store.error();
     return store ? std::move(*store) : nullptr;
 }
@@ -109,11 +114,36 @@ server::HttpSettings testHttpSettings() {
     return s;
 }
 
-RunningServer::RunningServer(server::Store& store, server::HttpSettings settings) : m_server(store, settings) {
+server::LoginSettings testLoginSettings() {
+    server::LoginSettings s;
+    s.prefix = "demo";
+    s.gameId = 3;
+    return s;
+}
+
+std::string quickHash(const std::string& password) {
+    if (sodium_init() < 0) throw std::runtime_error("libsodium failed to initialise");
+    char out[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str_alg(out, password.data(), password.size(), crypto_pwhash_OPSLIMIT_MIN,
+                              crypto_pwhash_MEMLIMIT_MIN, crypto_pwhash_ALG_ARGON2ID13) != 0)
+        throw std::runtime_error("cannot hash a password");
+    return out;
+}
+
+void writeUsers(server::Store& store, const std::map<std::string, std::string>& passwords) {
+    server::UserFile users;
+    for (const auto& [name, password] : passwords) users[name] = {name, quickHash(password)};
+    store.write("demoUserLogin.es3", server::encodeUserFile(users), server::WriteCondition::always(), 1);
+}
+
+RunningServer::RunningServer(server::Store& store, server::HttpSettings settings, server::LoginSettings login,
+                             server::ResultsServer::Clock clock, server::LoginService::PasswordCheck check)
+    : m_server(store, std::move(settings), std::move(login), std::move(clock), std::move(check)) {
     if (!m_server.bind()) throw std::runtime_error("cannot bind a test server on 127.0.0.1");
     m_thread = std::thread([this] { m_server.run(); });
     // A stop() before run() has started would be lost, so the server is ready before the test goes on.
-    for (int i = 0; i < 5000 && !m_server.running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int i = 0; i < 5000 && !m_server.running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (!m_server.running()) ADD_FAILURE() << "test server did not start listening";
 }
 
@@ -161,5 +191,72 @@ int rawStatus(int port, const std::string& bytes, int timeoutMs) {
     if (response.size() < 12 || response.compare(0, 5, "HTTP/") != 0) return 0;
     return std::atoi(response.c_str() + 9);
 }
+
+RawResponse rawRequest(int port, const std::string& source, const std::string& method,
+                       const std::string& target, const httplib::Headers& headers, const std::string& body) {
+    RawResponse out;
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return out;
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    ::inet_pton(AF_INET, source.c_str(), &from.sin_addr);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof(from)) != 0 ||
+        ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof(to)) != 0) {
+        ::close(fd);
+        return out;
+    }
+    std::string request = method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
+    for (const auto& [name, value] : headers) request += name + ": " + value + "\r\n";
+    request += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    std::string response;
+    pollfd p{fd, POLLIN, 0};
+    char buf[4096];
+    while (::poll(&p, 1, 10'000) > 0) {
+        ssize_t n = ::recv(fd, buf, sizeof(buf), 0);
+        if (n <= 0) break;
+        response.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    auto split = response.find("\r\n\r\n");
+    if (response.rfind("HTTP/", 0) != 0 || split == std::string::npos) return out;
+    out.status = std::atoi(response.c_str() + 9);
+    out.head = response.substr(0, split);
+    out.body = response.substr(split + 4);
+    return out;
+}
+
+class LogCapture::Sink final : public spdlog::sinks::base_sink<std::mutex> {
+public:
+    std::string text() {
+        std::lock_guard lock(mutex_);
+        return m_text;
+    }
+
+protected:
+    void sink_it_(const spdlog::details::log_msg& msg) override {
+        spdlog::memory_buf_t line;
+        formatter_->format(msg, line);
+        m_text.append(line.data(), line.size());
+    }
+    void flush_() override {}
+
+private:
+    std::string m_text;
+};
+
+LogCapture::LogCapture() : m_previous(spdlog::default_logger()), m_sink(std::make_shared<Sink>()) {
+    auto logger = std::make_shared<spdlog::logger>("capture", m_sink);
+    logger->set_level(spdlog::level::trace);
+    spdlog::set_default_logger(logger);
+}
+
+LogCapture::~LogCapture() { spdlog::set_default_logger(m_previous); }
+
+std::string LogCapture::text() const { return m_sink->text(); }
 
 } // namespace testsupport

@@ -1,17 +1,23 @@
-// Shared pieces of the results-server tests: a fresh store of either kind, a server on 127.0.0.1, raw sockets.
+// Shared pieces of the results-server tests: a fresh store of either kind, a server on 127.0.0.1, raw
+// sockets.
 #pragma once
 
 #include "server/http_server.h"
 #include "server/store.h"
 
+#include <atomic>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <httplib.h>
-
-#include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
+
+namespace spdlog {
+class logger;
+}
 
 namespace testsupport {
 
@@ -19,7 +25,9 @@ inline const std::string testKey = "test-access-key-0123456789";
 
 enum class StoreKind { Sqlite, Postgres };
 std::string kindName(const testing::TestParamInfo<StoreKind>& info);
-inline void PrintTo(StoreKind kind, std::ostream* os) { *os << (kind == StoreKind::Sqlite ? "SQLite" : "PostgreSQL"); }
+inline void PrintTo(StoreKind kind, std::ostream* os) {
+    *os << (kind == StoreKind::Sqlite ? "SQLite" : "PostgreSQL");
+}
 
 // A directory removed with everything in it at the end of the test.
 class TempDir {
@@ -55,22 +63,44 @@ private:
 };
 
 // Skips or fails the test (in CI) when the store kind is not available here.
-#define REQUIRE_STORE(fresh)                                                                                  \
-    do {                                                                                                      \
-        if (!(fresh).available()) {                                                                           \
-            if (testsupport::inCi()) FAIL() << (fresh).skipReason();                                          \
-            GTEST_SKIP() << (fresh).skipReason();                                                             \
-        }                                                                                                     \
+#define REQUIRE_STORE(fresh)                                                                                 \
+    do {                                                                                                     \
+        if (!(fresh).available()) {                                                                          \
+            if (testsupport::inCi()) FAIL() << (fresh).skipReason();                                         \
+            GTEST_SKIP() << (fresh).skipReason();                                                            \
+        }                                                                                                    \
     } while (0)
 
 bool inCi();
 
 server::HttpSettings testHttpSettings();
+// Project "demo", game 3, the default token lifetime.
+server::LoginSettings testLoginSettings();
+
+// Simulated wall clock for the server: moves only when a test moves it.
+class TestClock {
+public:
+    std::int64_t now() const { return m_ms.load(); }
+    void advance(std::chrono::milliseconds by) { m_ms += by.count(); }
+    server::ResultsServer::Clock function() {
+        return [this] { return now(); };
+    }
+
+private:
+    std::atomic<std::int64_t> m_ms{1'714'738'000'000}; // 2024-05-03T12:06:40Z
+};
+
+// An argon2id hash made with libsodium's smallest limits: verified like any other, in microseconds.
+std::string quickHash(const std::string& password);
+// Writes the user file of project "demo" with these users and passwords.
+void writeUsers(server::Store& store, const std::map<std::string, std::string>& passwords);
 
 // A ResultsServer on 127.0.0.1 with a free port, serving on its own thread until destroyed.
 class RunningServer {
 public:
-    RunningServer(server::Store& store, server::HttpSettings settings = testHttpSettings());
+    RunningServer(server::Store& store, server::HttpSettings settings = testHttpSettings(),
+                  server::LoginSettings login = testLoginSettings(), server::ResultsServer::Clock clock = {},
+                  server::LoginService::PasswordCheck check = {});
     ~RunningServer();
     int port() const { return m_server.port(); }
     httplib::Client client(bool withKey = true) const;
@@ -84,5 +114,29 @@ private:
 int connectLoopback(int port);
 // Sends `bytes` on a new connection and returns the status code of the response (0 if none came).
 int rawStatus(int port, const std::string& bytes, int timeoutMs = 5000);
+
+struct RawResponse {
+    int status = 0; // 0 when no response came
+    std::string head, body;
+};
+// One request with `Connection: close` from the loopback address `source` (e.g. 127.0.0.2), so that
+// tests can speak as several clients.
+RawResponse rawRequest(int port, const std::string& source, const std::string& method,
+                       const std::string& target, const httplib::Headers& headers,
+                       const std::string& body = {});
+
+// Everything logged while it lives, at every level.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    std::string text() const;
+
+    class Sink;
+
+private:
+    std::shared_ptr<spdlog::logger> m_previous;
+    std::shared_ptr<Sink> m_sink;
+};
 
 } // namespace testsupport

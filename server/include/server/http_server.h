@@ -5,6 +5,7 @@
 // clients that trickle bytes hold only their own thread and are dropped when it passes.
 #pragma once
 
+#include "server/login.h"
 #include "server/settings.h"
 #include "server/store.h"
 
@@ -16,9 +17,12 @@ namespace server {
 
 class ResultsServer {
 public:
-    using Clock = std::function<std::int64_t()>; // milliseconds since the Unix epoch
+    using Clock = LoginService::Clock; // milliseconds since the Unix epoch
 
-    ResultsServer(Store& store, HttpSettings settings, Clock clock = {});
+    // `clock` times file writes, login failures and token expiry; `check` verifies a password against
+    // its hash (verifyPassword unless given).
+    ResultsServer(Store& store, HttpSettings settings, LoginSettings login = {}, Clock clock = {},
+                  LoginService::PasswordCheck check = {});
     ~ResultsServer();
     ResultsServer(const ResultsServer&) = delete;
     ResultsServer& operator=(const ResultsServer&) = delete;

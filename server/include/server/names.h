@@ -1,4 +1,5 @@
-// File names the results server accepts, and the names of the learner-facing files built from a project prefix.
+// File names the results server accepts, and the names of the learner-facing files built from a project
+// prefix.
 #pragma once
 
 #include <cstdint>

@@ -1,13 +1,12 @@
 // The file encoding shared with the game's save-file store: a JSON object from key to record.
 #pragma once
 
-#include <nlohmann/json.hpp>
-#include <tl/expected.hpp>
-
 #include <cstdint>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <tl/expected.hpp>
 #include <vector>
 
 namespace server {
@@ -39,7 +38,8 @@ using UserFile = std::map<std::string, UserLoginRecord>;
 
 // Errors name the key and field, e.g. "anna.answers[2][0]: expected an integer".
 tl::expected<SaveRecord, std::string> parseSaveRecord(const nlohmann::json& value, std::string_view where);
-tl::expected<UserLoginRecord, std::string> parseUserLoginRecord(const nlohmann::json& value, std::string_view where);
+tl::expected<UserLoginRecord, std::string> parseUserLoginRecord(const nlohmann::json& value,
+                                                                std::string_view where);
 tl::expected<SaveFile, std::string> parseSaveFile(std::string_view content);
 tl::expected<UserFile, std::string> parseUserFile(std::string_view content);
 

@@ -4,13 +4,12 @@
 #include "server/access_key.h"
 #include "server/store.h"
 
-#include <tl/expected.hpp>
-
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <tl/expected.hpp>
 
 namespace server {
 
@@ -30,9 +29,20 @@ struct HttpSettings {
     std::size_t threads = 512;
 };
 
+// What the login route needs: whose files it looks at, how long a learner token lasts, and how many
+// password checks may run at once.
+struct LoginSettings {
+    std::string prefix;                 // copy of [project] prefix: the game's projectPrefix
+    std::optional<std::int32_t> gameId; // copy of [project] game_id: the game's gameId; login needs it
+    std::chrono::minutes tokenLifetime{240};
+    // Each check of an argon2id hash made with the INTERACTIVE limits holds 64 MiB while it runs.
+    std::size_t parallelChecks = 4;
+};
+
 struct Settings {
     HttpSettings http;
     StoreSettings store;
+    LoginSettings login;
     std::string projectPrefix;
     std::filesystem::path sourceFile;
 };

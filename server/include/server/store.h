@@ -1,12 +1,11 @@
-// Files by name with a version and a modification time; SQLite and PostgreSQL implement it.
+// Files by name with a version and a modification time, and the learner tokens of logins; SQLite and
+// PostgreSQL implement it.
 //
 // Every method may be called from many threads at once. Versions come from one counter per store
 // and are never reused, so a version a client saw before a file was removed and made again cannot
 // match the new file. Failures of the database itself throw StoreError; "absent" and "stale" are
 // ordinary results.
 #pragma once
-
-#include <tl/expected.hpp>
 
 #include <cstdint>
 #include <filesystem>
@@ -15,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <tl/expected.hpp>
 #include <vector>
 
 namespace server {
@@ -48,6 +48,16 @@ struct WriteResult {
     std::optional<FileInfo> info; // the stored file after the write, or the current one on Conflict
 };
 
+// A learner token as the store keeps it: the token's public half finds the row, and only a digest of its
+// secret half is kept, so that the stored rows cannot be used as tokens.
+struct TokenRecord {
+    std::string id;          // public half of the token (hex), the row's key
+    std::string digest;      // BLAKE2b-256 of the secret half (hex)
+    std::string user;        // the learner it was issued to
+    std::string resultsFile; // the one results file it opens
+    std::int64_t expiresMs = 0;
+};
+
 class StoreError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -65,15 +75,20 @@ public:
     virtual bool remove(std::string_view name) = 0;
     // Names starting with `prefix`, in name order.
     virtual std::vector<FileInfo> list(std::string_view prefix) = 0;
+    // Stores a new token and drops every token that expired by `nowMs`.
+    virtual void putToken(const TokenRecord& token, std::int64_t nowMs) = 0;
+    virtual std::optional<TokenRecord> getToken(std::string_view id) = 0;
+    // Revokes every token of `user`; returns how many there were.
+    virtual std::size_t removeTokens(std::string_view user) = 0;
     // Empty when the database is sound, otherwise what its own check reported.
     virtual std::string checkIntegrity() = 0;
     virtual std::string describe() const = 0;
 };
 
 struct StoreSettings {
-    std::filesystem::path dataDir;   // SQLite: results.sqlite3 inside it
-    std::string postgresUrl;         // when set, PostgreSQL is used instead
-    std::size_t poolSize = 16;       // database connections kept open
+    std::filesystem::path dataDir; // SQLite: results.sqlite3 inside it
+    std::string postgresUrl;       // when set, PostgreSQL is used instead
+    std::size_t poolSize = 16;     // database connections kept open
 };
 
 inline constexpr const char* sqliteFileName = "results.sqlite3";

@@ -1,0 +1,50 @@
+#include "engine/Guard.h"
+
+#include "engine/World.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fmt/format.h>
+
+namespace engine {
+
+void guardFailed(std::string_view problem, std::string_view fix) {
+    log().warning(fmt::format("{}. Fix: {}", problem, fix));
+}
+
+namespace {
+// Edit distance in half steps: a letter that differs only in case costs 1, any other edit 2.
+int distance(std::string_view a, std::string_view b) {
+    std::vector<int> row(b.size() + 1), next(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = static_cast<int>(2 * j);
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        next[0] = static_cast<int>(2 * i);
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const unsigned char x = static_cast<unsigned char>(a[i - 1]),
+                                y = static_cast<unsigned char>(b[j - 1]);
+            const int change = x == y ? 0 : std::tolower(x) == std::tolower(y) ? 1 : 2;
+            next[j] = std::min({row[j] + 2, next[j - 1] + 2, row[j - 1] + change});
+        }
+        std::swap(row, next);
+    }
+    return row[b.size()];
+}
+} // namespace
+
+std::string nearestName(std::string_view wrong, const std::vector<std::string>& known) {
+    if (wrong.empty()) return {};
+    // At most two edits, or a third of the letters for longer names.
+    const int limit = 2 * std::max<int>(2, static_cast<int>(wrong.size()) / 3);
+    std::string best;
+    int bestDistance = limit + 1;
+    for (const auto& name : known) {
+        const int d = distance(wrong, name);
+        if (d > 0 && d < bestDistance) {
+            bestDistance = d;
+            best = name;
+        }
+    }
+    return best;
+}
+
+} // namespace engine
