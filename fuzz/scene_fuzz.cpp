@@ -2,6 +2,7 @@
 // or a list of errors, never a crash or a hang; a valid scene is also built, so that its
 // objects, fields and references are made for real.
 #include "engine/Engine.h"
+#include "engine/World.h"
 #include "engine/level/Level.h"
 
 #include <spdlog/spdlog.h>
