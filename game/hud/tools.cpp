@@ -68,6 +68,13 @@ void tools::resetRectScale(engine::Object* go) {
     if (go) go->transform().setLocalScale({1, 1, 1});
 }
 
+engine::Object& tools::placeCopy(const engine::Object& tmpl, engine::Object* list) {
+    engine::Object& copy = tmpl.world().instantiate(tmpl, list);
+    copy.setActive(true);
+    resetRectScale(&copy);
+    return copy;
+}
+
 void tools::vrMover(engine::Object* pos, engine::Object*) {
     screenFader::blink();
     if (!pos) return;

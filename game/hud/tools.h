@@ -1,8 +1,9 @@
 #pragma once
 // Scene-object utilities shared across the game: finding a named child, a button's index by
 // name, the camera that is rendering, whether the pointer is over the HUD, resetting a UI
-// element's scale after it joined a layout, and the two VR relocations (turning the world so
-// that an object lies straight ahead, and moving the player to a spot). Stateless.
+// element's scale after it joined a layout, placing a template's copy in a list, and the two VR
+// relocations (turning the world so that an object lies straight ahead, and moving the player
+// to a spot). Stateless.
 #include "engine/Engine.h"
 
 #include <cstdint>
@@ -33,6 +34,9 @@ public:
     static bool isPointerOverUIObject();
     // Local scale (1, 1, 1), for a UI element just re-parented into a list or layout.
     static void resetRectScale(engine::Object* go);
+    // A copy of `tmpl` made the last child of `list` at its own local placement (a root when
+    // `list` is none), activated (templates are often kept inactive) and with scale 1.
+    static engine::Object& placeCopy(const engine::Object& tmpl, engine::Object* list);
     // Blinks the screen, moves the player to `pos`'s x and z at the player's own height, and
     // records `pos`'s full position as playerController.destination. `target` is not used.
     static void vrMover(engine::Object* pos, engine::Object* target);

@@ -122,7 +122,8 @@ TEST_F(LevelControllerTest, TeleportPointsAreNumberedInListOrderAndWithdrawn) {
 }
 
 TEST_F(LevelControllerTest, PlayTimeCountsWholeSecondsUntilEndGame) {
-    dataControl::saveData = Save{42};
+    dataControl::saveData = Save{};
+    dataControl::saveData->duration = 42;
     level(true);
     step();
     ASSERT_TRUE(dataControl::saveData);

@@ -1,7 +1,8 @@
 // The sample level's scripted scene played by the runner with its shipped input script: every
 // step shown, every spoken line (speaker and clip), what the HUD shows, every sound, camera
-// switch, highlight and animation change, in order and on time; and the scene uses every step
-// kind of the timeline, speech and character subsystems.
+// switch, highlight and animation change, in order and on time; the questions' choices,
+// verdicts, chat posts and recorded answer; and the scene uses every step kind of the timeline,
+// speech, character and question subsystems.
 #include "CommandLine.h"
 #include "common/Fixture.h"
 #include "common/ScratchFolder.h"
@@ -80,15 +81,23 @@ TEST(SamplePlaythrough, ShowsEveryStepAndLineInOrder) {
         "scene: boot",
         "scene: startup",
         "scene: menu",
+        "view: camera: Menu camera (perspective)",
+        "menu: main panel",
+        "menu: loading",
         "scene: Area1",
         "view: camera: Main Camera (perspective)",
         "step: Welcome",
         "sound: muted",
+        "scene: titles",
         "animation: Roy: wave",
         "speech: Roy: roy-welcome",
         "animation: Roy: talking on",
         "sound: effect: slide",
+        "titles: title: Area 1 / A first morning at the office",
         "sound: unmuted",
+        "hud: prompt: Do you want to watch the tutorial? [Yes] [Skip]",
+        "hud: prompt answered: Skip",
+        "hud: prompt hidden",
         "animation: Roy: talking off",
         "animation: Roy: idle on",
         "step: Greet Roy",
@@ -117,6 +126,7 @@ TEST(SamplePlaythrough, ShowsEveryStepAndLineInOrder) {
         "highlight: arrow on: Coat rack",
         "hud: task hidden",
         "step: Walk to the desk",
+        "player: moved to: Desk spot",
         "highlight: arrow off",
         "highlight: off: Coat rack",
         "step: At the desk",
@@ -125,11 +135,21 @@ TEST(SamplePlaythrough, ShowsEveryStepAndLineInOrder) {
         "sound: effect: task-done",
         "step: Next task",
         "hud: message: Now check the door.",
+        "npc: Roy walks to: Door spot",
+        "animation: Roy: walking on",
         "hud: message hidden",
         "step: Close the door",
         "step: Open the door",
         "animation: Door: open",
+        "animation: Office door: open on",
+        "sound: Office door: door-open",
+        "world: door opened: Office door",
+        "animation: Office door: open off",
+        "sound: Office door: door-close",
+        "world: door closed: Office door",
         "step: Whiteboard",
+        "npc: Roy arrived",
+        "animation: Roy: walking off",
         "sound: effect: pop",
         "step: The story",
         "hud: plot: A parcel has arrived for the office.",
@@ -157,13 +177,63 @@ TEST(SamplePlaythrough, ShowsEveryStepAndLineInOrder) {
         "sound: Window cam: stop",
         "step: Play the sorting game",
         "view: camera: Game camera (perspective)",
+        // The question on the HUD, failed to its chances.
+        "step: Wet floor",
+        "hud: caption: The floor by the door is wet. What do we need?",
+        "hud: hint: Two things keep people safe here",
+        "answer: options: A stapler, A wet floor sign, An umbrella, A mop",
+        "hud: hint hidden", // the release of the click that ended the sorting game
+        "answer: chose A stapler: wrong (1 of 3)",
+        "hud: hint again: Two things keep people safe here",
+        "sound: effect: wrong-answer",
+        "answer: chose An umbrella: wrong (2 of 3)",
+        "hud: hint again: Two things keep people safe here",
+        "sound: effect: wrong-answer",
+        "answer: chose A stapler: wrong (3 of 3)",
+        "answer: failed",
+        "sound: effect: wrong-answer",
+        "hud: message: A wet floor sign, A mop,  was the right answer.",
+        "answer: options hidden",
+        "answer: waiting for a click",
+        "hud: question hidden",
+        "hud: caption hidden",
+        "hud: message hidden",
+        // The question in the chat: a wrong reply, then the right one.
+        "step: Ask Roy",
+        "answer: question: Where do the mops live?",
+        "answer: options: In the kitchen, In the cleaning cupboard, Under Roy's desk",
+        "answer: chose Under Roy's desk: wrong (1 of 3)",
+        "sound: effect: wrong-answer",
+        "answer: chose In the cleaning cupboard: right",
+        "sound: effect: right-answer",
+        "hud: question hidden",
+        "hud: caption hidden",
+        "sound: effect: pop",
+        "answer: options hidden",
+        "chat: Roy Baker: Where do the mops live?",
+        "chat: you: In the cleaning cupboard",
+        // The question in the world: Roy explains the broom.
+        "step: Pick the tool",
+        "answer: options: Bucket, Mop, Broom",
+        "answer: chose Broom: wrong",
+        "sound: effect: wrong-answer",
+        "speech: Roy: roy-not-broom",
+        "animation: Roy: idle off",
+        "animation: Roy: idle on",
+        "answer: chose Mop: right",
+        "sound: effect: right-answer",
+        "results: saved question 1",
+        "answer: options hidden",
         "step: Teleports",
+        "player: teleported: Point A",
         "sound: effect: pop",
         "step: Tidy up",
         "sound: effect: roy-laugh",
         "step: Goodbye",
         "speech: Roy: roy-bye",
+        "animation: Roy: talking on", // "talking" follows every other line of Roy's
         "animation: Roy: idle off",
+        "animation: Roy: talking off",
         "animation: Roy: idle on",
         "step: Finish",
         "step: Leave",
@@ -198,8 +268,21 @@ TEST(SamplePlaythrough, StepsEndOnTime) {
         {"hud: document hidden", "step: Ask to sign", 1},
         {"hud: pointer prompt answered: no", "step: Sign now", 0.5}, // "Later" did nothing; a press did
         {"step: Window view", "step: Play the sorting game", 2},
+        // A failure: the message 1 s after it, the click awaited 1 s later, the move 1.5 s after the click.
+        {"answer: failed", "hud: message: A wet floor sign, A mop,  was the right answer.", 1},
+        {"hud: message: A wet floor sign, A mop,  was the right answer.", "answer: waiting for a click", 1},
+        {"answer: waiting for a click", "step: Ask Roy", 0.5 + 1.5}, // clicked 0.5 s later
+        // The chat posts 1 s after the last right reply; the step moves once the question has gone.
+        {"answer: chose In the cleaning cupboard: right", "chat: Roy Baker: Where do the mops live?", 1},
+        {"chat: you: In the cleaning cupboard", "step: Pick the tool", 0.25},
+        {"answer: chose Mop: right", "step: Teleports", 0.5},
         {"step: Teleports", "step: Tidy up", 0.5 + 0.8},
         {"step: Tidy up", "step: Goodbye", 3},
+        // The titles ask 2 s after they load; Roy's walk of 4.12 units takes 4.12 / 1.3 s.
+        {"scene: titles", "hud: prompt: Do you want to watch the tutorial? [Yes] [Skip]", 2},
+        {"npc: Roy walks to: Door spot", "npc: Roy arrived", 4.1231 / 1.3},
+        {"world: door opened: Office door", "world: door closed: Office door", 1.0 / 60}, // the player is far
+        {"step: Teleports", "player: teleported: Point A", 0.2 + 1.0 / 60},               // on the release
         // The first second of the level is silent; a cut scene's camera is seen at once; the
         // door's trigger fires 0.2 s into its step; the pop of a press comes 0.2 s after it.
         {"sound: muted", "sound: unmuted", 1},
@@ -218,9 +301,12 @@ TEST(SamplePlaythrough, StepsEndOnTime) {
 
 TEST(SamplePlaythrough, WorldChangesAreLogged) {
     const auto& log = playthrough().log;
-    for (const char* line : {"Player placed at Desk spot", "Added Desk to visibility list as True",
-                             "***Disable collision on Desk", "info    nothing\n",
-                             "Playing cutscene Window cam", "gameController.endGame"})
+    for (const char* line : {"Player placed at Desk spot", "reset titles", "Roy moving to: Door spot",
+                             "Added Desk to visibility list as True", "***Disable collision on Desk",
+                             "info    nothing\n", "Playing cutscene Window cam", "gameController.endGame"})
+        EXPECT_NE(log.find(line), std::string::npos) << line;
+    // The world question's presses, broom then mop, as recorded.
+    for (const char* line : {"> Saved question 1\n", "question 1: [3, 2, 0] wrong"})
         EXPECT_NE(log.find(line), std::string::npos) << line;
     EXPECT_EQ(log.find("No more tasks in lest"), std::string::npos) << "the second task is there";
 }
@@ -252,7 +338,12 @@ TEST(SamplePlaythrough, TheSceneUsesEveryStepKind) {
           "hideParent", "destroyObject", "destroyParent",
           // speech and characters
           "speechScript", "speechController", "NPCtalk", "animationTrigger", "animationPress",
-          "playAnimation", "animationSound", "pointAtCamera", "Animation"})
+          "playAnimation", "animationSound", "pointAtCamera", "Animation", "NPCmove", "moveNpc", "doorScript",
+          // questions
+          "answerManager", "answerList", "multiChoice", "chatMultiChoice", "questionController",
+          "answerButton", "VR_multichoice", "gameData", "chatMessage",
+          // player and level controls
+          "playerController", "VR_movePlayer", "teleporter", "addScene", "menuBar", "quitPrompt"})
         EXPECT_TRUE(used.count(kind)) << kind;
 }
 
