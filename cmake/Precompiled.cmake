@@ -10,10 +10,12 @@ set(TRAINER_PCH_STD
     <algorithm> <array> <charconv> <cmath> <coroutine> <cstddef> <cstdint> <cstring> <functional> <limits>
     <map> <memory> <optional> <set> <string> <string_view> <type_traits> <unordered_map> <utility>
     <variant> <vector>)
-# The engine, the game, the runner and their benchmarks (compiled by engine_archive).
+# The engine, the game and their benchmarks (compiled by engine_archive), and the same for the
+# window and the runner, which SDL2's definitions set apart (compiled by frontend).
 set(TRAINER_PCH_ENGINE ${TRAINER_PCH_STD}
     <fmt/format.h> <glm/vec2.hpp> <glm/vec3.hpp> <glm/vec4.hpp> <glm/mat4x4.hpp> <glm/gtc/quaternion.hpp>)
-# Their tests (compiled by test_pch in tests/common).
+# Their tests (compiled by test_pch in tests/common; test_pch_window for the runner's and the
+# window's tests).
 set(TRAINER_PCH_TESTS ${TRAINER_PCH_ENGINE} <gtest/gtest.h>)
 # The results server, its programs and tests (compiled by trainer_server).
 set(TRAINER_PCH_SERVER ${TRAINER_PCH_STD} <nlohmann/json.hpp> <httplib.h> <tl/expected.hpp>)
