@@ -17,10 +17,11 @@ set(TRAINER_PCH_ENGINE ${TRAINER_PCH_STD}
 # Their tests (compiled by test_pch in tests/common; test_pch_window for the runner's and the
 # window's tests).
 set(TRAINER_PCH_TESTS ${TRAINER_PCH_ENGINE} <gtest/gtest.h>)
-# The results server, its programs and tests (compiled by trainer_server).
-set(TRAINER_PCH_SERVER ${TRAINER_PCH_STD} <nlohmann/json.hpp> <httplib.h> <tl/expected.hpp>)
-# Its tests (compiled by server_tests, which links neither spdlog nor the engine).
-set(TRAINER_PCH_SERVER_TESTS ${TRAINER_PCH_SERVER} <gtest/gtest.h>)
+# The results server (compiled by trainer_server) and its programs (compiled by results_admin_lib:
+# the server library alone builds with Boost's definitions).
+set(TRAINER_PCH_SERVER ${TRAINER_PCH_STD} <nlohmann/json.hpp> <tl/expected.hpp>)
+# Its tests, which talk to it with cpp-httplib (compiled by server_tests).
+set(TRAINER_PCH_SERVER_TESTS ${TRAINER_PCH_SERVER} <gtest/gtest.h> <httplib.h>)
 
 # trainer_precompile(target SET): `target` compiles the set TRAINER_PCH_<SET> for its layer.
 function(trainer_precompile target set)
