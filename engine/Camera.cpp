@@ -14,7 +14,6 @@ void Camera::describe(ClassBuilder<Camera>& c) {
     ENGINE_FIELDS(c, fieldOfView, nearClipPlane, farClipPlane, orthographic, orthographicSize, depth);
 }
 
-
 Camera* Camera::main() {
     for (Object* o : world().findAllWithTag("MainCamera"))
         for (Camera* c : o->getComponents<Camera>())
@@ -80,7 +79,8 @@ Ray Camera::screenPointToRay(const glm::vec2& screen) const {
 std::vector<Camera*> Camera::drawOrder() {
     std::vector<Camera*> out;
     for (Camera* c : world().enabled<Camera>()) out.push_back(c);
-    std::stable_sort(out.begin(), out.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
     return out;
 }
 

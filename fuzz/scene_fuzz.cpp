@@ -5,10 +5,9 @@
 #include "engine/World.h"
 #include "engine/level/Level.h"
 
-#include <spdlog/spdlog.h>
-
 #include <cstddef>
 #include <cstdint>
+#include <spdlog/spdlog.h>
 #include <string>
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -4,11 +4,10 @@
 #include "engine/Engine.h"
 #include "engine/World.h"
 
-#include <benchmark/benchmark.h>
-#include <fmt/format.h>
-
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <climits>
+#include <fmt/format.h>
 #include <random>
 
 namespace {
@@ -30,7 +29,8 @@ void buildWorld(int count) {
     engine::resetRun();
     auto& w = engine::world();
     engine::World::Construction scope(w);
-    for (int i = 0; i < count; ++i) w.createObject(fmt::format("Object {}", i)).setTag(fmt::format("Tag {}", i % tagCount));
+    for (int i = 0; i < count; ++i)
+        w.createObject(fmt::format("Object {}", i)).setTag(fmt::format("Tag {}", i % tagCount));
 }
 
 // Looks up, in turn, keys made from `pattern` with 0 .. min(count, distinct) - 1.
@@ -50,7 +50,9 @@ void lookupAmong(benchmark::State& state, const char* pattern, int distinct) {
 void findByName(benchmark::State& state) { lookupAmong<&engine::World::find>(state, "Object {}", INT_MAX); }
 BENCHMARK(findByName)->Name("lookup/find")->Arg(100)->Arg(100'000);
 
-void findByTag(benchmark::State& state) { lookupAmong<&engine::World::findWithTag>(state, "Tag {}", tagCount); }
+void findByTag(benchmark::State& state) {
+    lookupAmong<&engine::World::findWithTag>(state, "Tag {}", tagCount);
+}
 BENCHMARK(findByTag)->Name("lookup/findWithTag")->Arg(100)->Arg(100'000);
 
 } // namespace

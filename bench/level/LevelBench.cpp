@@ -5,13 +5,12 @@
 #include "engine/level/Level.h"
 
 #include <benchmark/benchmark.h>
-#include <fmt/format.h>
-#include <spdlog/spdlog.h>
-#include <yaml-cpp/yaml.h>
-
 #include <filesystem>
+#include <fmt/format.h>
 #include <fstream>
 #include <random>
+#include <spdlog/spdlog.h>
+#include <yaml-cpp/yaml.h>
 
 namespace {
 

@@ -32,7 +32,7 @@
 namespace engine {
 class Camera;
 struct Ray;
-}
+} // namespace engine
 
 namespace engine::ui {
 

@@ -28,7 +28,7 @@ namespace engine {
 class Animation;
 class Animator;
 class AudioSource;
-}
+} // namespace engine
 
 class NPCtalk : public engine::Behaviour {
     ENGINE_BEHAVIOUR(NPCtalk)

@@ -43,7 +43,8 @@ engine::Object* tools::getChild(engine::Object* go, const std::string& nm) {
     return found;
 }
 
-std::int32_t tools::getButtonId(const std::vector<engine::Ref<engine::ui::Button>>& buttons, const std::string& nm) {
+std::int32_t tools::getButtonId(const std::vector<engine::Ref<engine::ui::Button>>& buttons,
+                                const std::string& nm) {
     return indexOf(buttons, nm);
 }
 
@@ -97,7 +98,8 @@ void tools::vrRotate(engine::Object* pos, engine::Object* target) {
     engine::Object* helper = VR_Controller::transformer.get();
     engine::Object* cam = gameController::vrCam.get();
     if (!worldGroup || !helper || !pos || !target || !cam) {
-        w.log().warning("vrRotate: needs \"World Group\", the alignment object, the headset camera and both objects");
+        w.log().warning(
+            "vrRotate: needs \"World Group\", the alignment object, the headset camera and both objects");
         return;
     }
     engine::Transform& t = helper->transform();

@@ -25,7 +25,8 @@ public:
     static engine::Object* getChild(engine::Object* go, const std::string& nm);
     // Index of the first button whose object is named `nm`; 0 when none is (a miss and a match
     // at index 0 look the same).
-    static std::int32_t getButtonId(const std::vector<engine::Ref<engine::ui::Button>>& buttons, const std::string& nm);
+    static std::int32_t getButtonId(const std::vector<engine::Ref<engine::ui::Button>>& buttons,
+                                    const std::string& nm);
     static std::int32_t getButtonId(const std::vector<engine::ObjectRef>& buttons, const std::string& nm);
     // The first enabled camera on an active object, in creation order; else the main camera;
     // else none. `go` is not used.

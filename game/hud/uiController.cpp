@@ -1,8 +1,8 @@
 #include "hud/uiController.h"
 
 #include "characters/audioManager.h"
-#include "engine/World.h"
 #include "engine/Guard.h"
+#include "engine/World.h"
 #include "engine/ui/PanelAnimation.h"
 #include "flow/gameController.h"
 #include "hud/documentController.h"

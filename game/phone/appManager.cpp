@@ -60,8 +60,9 @@ void appManager::openApp(std::int32_t app) {
         return;
     }
     if (!known)
-        engine::guardFailed(fmt::format("appManager.openApp({}) has no panel to show", app),
-                            fmt::format("list the application's panel at index {} of appManager.appsList", app));
+        engine::guardFailed(
+            fmt::format("appManager.openApp({}) has no panel to show", app),
+            fmt::format("list the application's panel at index {} of appManager.appsList", app));
     if (app >= 2) {
         uiController::UIopen = true;
         appOpen = true;

@@ -15,7 +15,7 @@
 namespace engine {
 class BoxCollider;
 class MeshCollider;
-}
+} // namespace engine
 
 class colliderToggle : public engine::Behaviour {
     ENGINE_BEHAVIOUR(colliderToggle)

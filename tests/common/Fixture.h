@@ -5,7 +5,6 @@
 #include "engine/World.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 

@@ -1,8 +1,8 @@
 // Cameras: the main camera, projection into the viewport and rays through the screen.
 #include "engine/Camera.h"
-#include "engine/Physics.h"
 
 #include "common/Fixture.h"
+#include "engine/Physics.h"
 
 using namespace engine;
 using testing_support::EngineTest;

@@ -1,10 +1,10 @@
 // The audio manager: its sources, effects, playSound, the track switch with its fades, and the
 // pressable sound objects.
 #include "characters/audioManager.h"
-#include "engine/Audio.h"
 
 #include "characters/audioPress.h"
 #include "common/Fixture.h"
+#include "engine/Audio.h"
 #include "engine/Physics.h"
 #include "flow/gameController.h"
 #include "phone/appManager.h"

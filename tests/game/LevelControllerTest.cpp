@@ -2,7 +2,6 @@
 // destinations and the sky.
 #include "common/Fixture.h"
 #include "engine/Camera.h"
-
 #include "engine/Material.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
