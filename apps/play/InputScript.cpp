@@ -71,8 +71,8 @@ constexpr std::array keyNames{"escape", "enter", "space", "tab", "backspace", "d
                               "alt",    "f1",    "f2",    "f3",  "f4",        "f5",       "f6",    "f7",
                               "f8",     "f9",    "f10",   "f11", "f12"};
 
-const char* actionList =
-    "press, release, click, pointer, key, type, button, choose, drag, head, screen or quit";
+// What a person writes; `screen`, which the recorder writes, is left out of the messages.
+const char* actionList = "press, release, click, pointer, key, type, button, choose, drag, head or quit";
 
 // Fingers of a multi-finger drag stand this far apart, side by side.
 constexpr float fingerSpacing = 40;

@@ -12,6 +12,7 @@
 #include "engine/Camera.h"
 #include "engine/Engine.h"
 #include "engine/Physics.h"
+#include "engine/World.h"
 #include "engine/level/Level.h"
 #include "engine/ui/Ui.h"
 #include "frontend/Inspector.h"
