@@ -321,12 +321,15 @@ TEST(Authoring, TheInspectorPausesStepsAFrameAndSelectsWhatIsClicked) {
     double pausedAt = 0;
     bool keyReachedTheGame = false;
     engine::ObjectId roy;
+    const std::string closed = std::string(TRAINER_BINARY_DIR) + "/inspector-closed.png",
+                      shown = std::string(TRAINER_BINARY_DIR) + "/inspector-shown.png";
     ActingRun runner(std::move(window), [&](engine::World& world, ActingRun& r) {
         frontend::Inspector& inspector = r.window().inspector();
         if (world.input().keyDown("f1")) keyReachedTheGame = true;
         switch (stage) {
         case 0:
             if (world.transcript().contains("step", "Welcome") && world.find("Roy")) {
+                EXPECT_TRUE(r.window().screenshot(closed));
                 pushKey(SDLK_F1);
                 ++stage;
             }
@@ -345,6 +348,7 @@ TEST(Authoring, TheInspectorPausesStepsAFrameAndSelectsWhatIsClicked) {
             break;
         default:
             if (++stage == 30) {
+                EXPECT_TRUE(r.window().screenshot(shown));
                 EXPECT_EQ(world.clock().timeExact(), pausedAt) << "paused: the world does not step";
                 EXPECT_FALSE(world.input().primaryHeld()) << "the press picked and never reached the game";
                 r.window().inspector().pause(false);
@@ -369,6 +373,7 @@ TEST(Authoring, TheInspectorPausesStepsAFrameAndSelectsWhatIsClicked) {
     EXPECT_FALSE(keyReachedTheGame) << "F1 belongs to the inspector";
     EXPECT_TRUE(runner.window().inspector().shown());
     EXPECT_EQ(runner.window().inspector().selected(), roy) << "the click in the world selected Roy";
+    EXPECT_NE(frontend_test::compareWithStored(shown, closed), "") << "the inspector's panels are drawn";
 }
 
 } // namespace
