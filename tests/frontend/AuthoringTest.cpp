@@ -3,6 +3,7 @@
 // at the step that was live, and keeps the running level and shows the errors of a broken save;
 // the inspector (F1) pauses the world, steps one frame and selects what is clicked in the world.
 #include "CommandLine.h"
+#include "Events.h"
 #include "Images.h"
 #include "Recorder.h"
 #include "Runner.h"
@@ -33,52 +34,17 @@ const std::string sample = source + "/levels/sample";
 const std::string offline = source + "/tests/play/offline.toml";
 
 std::unique_ptr<frontend::Window> openWindow(const std::filesystem::path& folder) {
-    frontend::WindowOptions o;
-    o.hidden = true;
-    o.fixedDelta = true;
-    o.sound = false;
-    auto w = frontend::Window::open(o, folder);
-    if (!w) ADD_FAILURE() << w.error();
-    return w ? std::move(*w) : nullptr;
+    return frontend_test::openWindow(1280, 720, folder);
 }
 
-void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
-void pushMouse(Uint32 type, glm::ivec2 at) {
-    SDL_Event e{};
-    e.type = type;
-    if (type == SDL_MOUSEMOTION) {
-        e.motion.x = at.x;
-        e.motion.y = at.y;
-    } else {
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        e.button.x = at.x;
-        e.button.y = at.y;
-    }
-    push(e);
-}
-void pushKey(SDL_Keycode key) {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.state = SDL_PRESSED;
-    e.key.keysym.sym = key;
-    push(e);
-}
+using frontend_test::pushKey;
+using frontend_test::pushMouse;
 
-// A window point (origin top left) over a world object, or over a UI element.
-glm::ivec2 overObject(engine::Object& o, const frontend::Window& window) {
-    glm::vec3 s = engine::Camera::main()->worldToScreenPoint(engine::aimPoint(o));
-    return {static_cast<int>(std::lround(s.x)), window.height() - static_cast<int>(std::lround(s.y))};
+glm::ivec2 overObject(engine::Object& o, const frontend::Window& w) {
+    return frontend_test::windowPointOverObject(o, w);
 }
-glm::ivec2 overElement(engine::Object& element, const frontend::Window& window) {
-    auto* rect = element.getComponent<engine::ui::RectTransform>();
-    auto corners = rect->worldCorners();
-    const glm::vec3 centre = (corners[0] + corners[2]) * 0.5f;
-    glm::vec2 screen(centre);
-    if (engine::Camera* camera = rect->rootCanvas()->eventCamera())
-        screen = glm::vec2(camera->worldToScreenPoint(centre));
-    return {static_cast<int>(std::lround(screen.x)),
-            window.height() - static_cast<int>(std::lround(screen.y))};
+glm::ivec2 overElement(engine::Object& e, const frontend::Window& w) {
+    return frontend_test::windowPointOver(e, w);
 }
 
 // The window's run with something to do before each frame's events are read.
@@ -163,7 +129,7 @@ TEST(Authoring, ARecordedWindowPlayReplaysHeadlessToTheSameTranscript) {
             if (world.transcript().contains("step", "Roy explains") && now > at + 2) {
                 SDL_Event quit{};
                 quit.type = SDL_QUIT;
-                push(quit);
+                frontend_test::pushEvent(quit);
                 ++stage;
             }
             break;
