@@ -160,7 +160,9 @@ std::string dotText(const std::string& s) {
 
 void writeDot(const Timeline& t, std::ostream& out) {
     const auto nodes = analyse(t);
-    fmt::print(out, "digraph \"{}\" {{\n  rankdir=TB;\n  node [shape=box, fontname=\"DejaVu Sans\"];\n  edge [fontname=\"DejaVu Sans\"];\n",
+    fmt::print(out,
+               "digraph \"{}\" {{\n  rankdir=TB;\n  node [shape=box, fontname=\"DejaVu Sans\"];\n  edge "
+               "[fontname=\"DejaVu Sans\"];\n",
                dotText(t.scene));
     bool leaves = false;
     for (std::size_t i = 0; i < nodes.size(); ++i) {

@@ -17,7 +17,8 @@
 
 namespace frontend_test {
 
-inline std::unique_ptr<frontend::Window> openWindow(int width, int height, const std::filesystem::path& folder) {
+inline std::unique_ptr<frontend::Window> openWindow(int width, int height,
+                                                    const std::filesystem::path& folder) {
     frontend::WindowOptions o;
     o.width = width;
     o.height = height;
