@@ -1,6 +1,7 @@
 #include "phone/appManager.h"
 
 #include "engine/Guard.h"
+#include "engine/World.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/PanelAnimation.h"
 #include "hud/uiController.h"
@@ -59,8 +60,9 @@ void appManager::openApp(std::int32_t app) {
         return;
     }
     if (!known)
-        engine::guardFailed(fmt::format("appManager.openApp({}) has no panel to show", app),
-                            fmt::format("list the application's panel at index {} of appManager.appsList", app));
+        engine::guardFailed(
+            fmt::format("appManager.openApp({}) has no panel to show", app),
+            fmt::format("list the application's panel at index {} of appManager.appsList", app));
     if (app >= 2) {
         uiController::UIopen = true;
         appOpen = true;

@@ -4,7 +4,7 @@
 #include "server/forwarder.h"
 #include "server/records.h"
 #include "server/xapi.h"
-#include "support.h"
+#include "Support.h"
 
 #include <condition_variable>
 #include <fstream>
