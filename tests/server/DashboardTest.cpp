@@ -1,7 +1,7 @@
 // The instructors' dashboard through real requests on 127.0.0.1, against each store: who gets in,
 // the cookie, the form tokens, the retake reset and its audit trail; and the figures it derives.
-#include "server/attempts.h"
 #include "Support.h"
+#include "server/attempts.h"
 
 #include <nlohmann/json.hpp>
 #include <regex>

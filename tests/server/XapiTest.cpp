@@ -1,10 +1,11 @@
 // xAPI statements of the learners' attempts checked against the xAPI 1.0.3 statement rules, read back
 // from results-admin's export and from a record store on loopback; forwarding from the outbox to a
 // record store that fails, stalls and succeeds in turn delivers each statement exactly once.
+#include "server/xapi.h"
+
+#include "Support.h"
 #include "server/forwarder.h"
 #include "server/records.h"
-#include "server/xapi.h"
-#include "Support.h"
 
 #include <condition_variable>
 #include <fstream>
