@@ -141,6 +141,17 @@ def browser(download_dir, profile_dir):
     return driver
 
 
+def expect_heading(driver, text):
+    """Waits for the page whose h1 is `text` (a click that submits a form returns before the next page)."""
+    from selenium.webdriver.common.by import By
+    from selenium.webdriver.support.ui import WebDriverWait
+
+    try:
+        WebDriverWait(driver, 10).until(lambda d: d.find_element(By.TAG_NAME, "h1").text == text)
+    except Exception:
+        raise AssertionError(f"no page '{text}' came: {driver.current_url}\n{driver.page_source}")
+
+
 def cells(driver, caption):
     """The rows of the table with this caption, as lists of the texts of their cells."""
     from selenium.webdriver.common.by import By
@@ -189,11 +200,11 @@ def run(args):
         driver = browser(downloads, os.path.join(workdir, "profile"))
         # Signing in: the dashboard shows the form to whoever is not signed in.
         driver.get(server.base + "/")
-        assert driver.find_element(By.TAG_NAME, "h1").text == "Sign in", driver.page_source
+        expect_heading(driver, "Sign in")
         driver.find_element(By.ID, "username").send_keys(INSTRUCTOR)
         driver.find_element(By.ID, "password").send_keys(INSTRUCTOR_PASSWORD)
         driver.find_element(By.CSS_SELECTOR, "form.signin button").click()
-        assert driver.find_element(By.TAG_NAME, "h1").text == "Course overview", driver.page_source
+        expect_heading(driver, "Course overview")
         session = next(c for c in driver.get_cookies() if c["name"] == "resultsd_session")
         assert session["httpOnly"] and session.get("sameSite") == "Strict", session
 
@@ -220,14 +231,14 @@ def run(args):
 
         # A learner: every attempt with each question's choices in order.
         driver.find_element(By.LINK_TEXT, "anna").click()
-        assert driver.find_element(By.TAG_NAME, "h1").text == "Learner anna"
+        expect_heading(driver, "Learner anna")
         assert cells(driver, "Questions of this attempt") == [
             ["Question 1", "2, 1", "wrong"], ["Question 2", "1", "right"], ["Question 3", "3, 1, 2", "right"]]
 
         # A question: right first time, after retries, never, and the share of each choice.
         driver.get(server.base + "/")
         driver.find_element(By.LINK_TEXT, "Question 1").click()
-        assert driver.find_element(By.TAG_NAME, "h1").text == "Game 3, question 1"
+        expect_heading(driver, "Game 3, question 1")
         figures = [e.text for e in driver.find_elements(By.CSS_SELECTOR, "dl.figures dd")]
         assert figures == ["2 (50 %)", "2 (50 %)", "0 (0 %)", "4"], figures
         assert cells(driver, "Choices made") == [["Choice 1", "4", "100 %", "2"], ["Choice 2", "1", "25 %", "1"],
@@ -253,15 +264,16 @@ def run(args):
         driver.get(server.base + "/learners/bob/reset?game=3")
         driver.execute_script("document.querySelector('main form input[name=csrf]').remove()")
         driver.find_element(By.CSS_SELECTOR, "button.danger").click()
-        assert driver.find_element(By.TAG_NAME, "h1").text == "Form out of date", driver.page_source
+        expect_heading(driver, "Form out of date")
         assert server.login("bob", "bob-pass-1")[0] == 409
 
         # The retake reset, after confirming: anna may log in again; the audit log says who did it.
         assert server.login("anna", "anna-pass-1")[0] == 409
         driver.get(server.base + "/learners/anna")
         driver.find_element(By.PARTIAL_LINK_TEXT, "Reset this attempt").click()
-        assert driver.find_element(By.TAG_NAME, "h1").text == "Reset anna's attempt of game 3?"
+        expect_heading(driver, "Reset anna's attempt of game 3?")
         driver.find_element(By.CSS_SELECTOR, "button.danger").click()
+        expect_heading(driver, "Learner anna")
         assert "was reset" in driver.find_element(By.CSS_SELECTOR, "[role=status]").text
         assert server.login("anna", "anna-pass-1")[0] == 200
         driver.find_element(By.LINK_TEXT, "Audit log").click()
@@ -270,9 +282,9 @@ def run(args):
 
         # Signing out ends the session.
         driver.find_element(By.CSS_SELECTOR, "header form button").click()
-        assert driver.find_element(By.TAG_NAME, "h1").text == "Sign in"
+        expect_heading(driver, "Sign in")
         driver.get(server.base + "/")
-        assert driver.find_element(By.TAG_NAME, "h1").text == "Sign in"
+        expect_heading(driver, "Sign in")
         status, _, _ = request(server.base + "/", headers={"Cookie": "resultsd_session=" + session["value"]})
         assert status == 401, status
         return 0
