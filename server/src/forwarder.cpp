@@ -84,7 +84,11 @@ XapiForwarder::Round XapiForwarder::runOnce(std::int64_t nowMs) {
     const auto timeoutMs = m_settings.requestTimeout.count();
     // Long enough for a send that takes its whole time-out, connect and answer.
     const std::int64_t leaseMs = 3 * timeoutMs + 10'000;
-    for (const auto& item : m_store.claimOutbox(nowMs, leaseMs, 50)) {
+    // One claim at a time: a lease covers one send, however many items are due.
+    for (;;) {
+        const auto claimed = m_store.claimOutbox(nowMs, leaseMs, 1);
+        if (claimed.empty()) break;
+        const auto& item = claimed.front();
         auto name = parseResultsFileName(item.name, m_context.prefix);
         auto rows = name
                         ? rowsOf(StoredFile{{item.name, item.version, item.queuedMs, 0}, item.content}, *name)

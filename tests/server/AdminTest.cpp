@@ -25,19 +25,12 @@ std::string record(const std::string& user, int game, std::vector<bool> results,
     return nlohmann::json{{user == "guest" ? "guest" : user, r}}.dump();
 }
 
-class AdminTool : public testing::TestWithParam<StoreKind> {
+class AdminTool : public StoreTest {
 protected:
-    void SetUp() override {
-        REQUIRE_STORE(fresh);
-        store = fresh.open();
-        ASSERT_TRUE(store);
-    }
     void put(const std::string& name, const std::string& content) {
         ASSERT_NE(store->write(name, content, server::WriteCondition::always(), 1).outcome,
                   server::WriteOutcome::Conflict);
     }
-    FreshStore fresh{GetParam()};
-    std::unique_ptr<server::Store> store;
 };
 
 TEST_P(AdminTool, UsersAreAddedWithHashesAndRemoved) {

@@ -197,16 +197,7 @@ TEST(XapiStatements, MeetTheRulesAndKeepTheirIds) {
     EXPECT_FALSE(server::xapi::addSeconds("yesterday", 1));
 }
 
-class XapiWithStore : public testing::TestWithParam<StoreKind> {
-protected:
-    void SetUp() override {
-        REQUIRE_STORE(fresh);
-        store = fresh.open();
-        ASSERT_TRUE(store);
-    }
-    FreshStore fresh{GetParam()};
-    std::unique_ptr<server::Store> store;
-};
+class XapiWithStore : public StoreTest {};
 
 TEST_P(XapiWithStore, ResultsAdminExportReadsBackAsValidStatements) {
     const auto anna = attempt("anna", 67), bob = attempt("bob", 100, 90);

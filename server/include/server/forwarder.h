@@ -2,8 +2,8 @@
 //
 // The outbox is a table of the store: an attempt is queued in the same transaction as the upload that
 // stored it (Store::write with Outbox::Queue), so none is lost to a crash, and it leaves the queue only
-// when the record store accepted it. Each round claims the due items for a lease (so that another
-// process sharing the database does not send them meanwhile) and sends each attempt as one batch
+// when the record store accepted it. Each round claims the due items one at a time for a lease (so
+// that another process sharing the database does not send it meanwhile) and sends each attempt as one batch
 // (POST statements). Statement ids are derived from the attempt (xapi.h), so a batch sent again after a
 // time-out or a crash is the same batch, and a record store keeps each statement once.
 //
