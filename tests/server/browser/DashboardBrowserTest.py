@@ -143,11 +143,14 @@ def browser(download_dir, profile_dir):
 
 def expect_heading(driver, text):
     """Waits for the page whose h1 is `text` (a click that submits a form returns before the next page)."""
+    from selenium.common.exceptions import NoSuchElementException, StaleElementReferenceException
     from selenium.webdriver.common.by import By
     from selenium.webdriver.support.ui import WebDriverWait
 
+    # While the next page replaces this one, the old heading goes stale or there is none yet.
+    waiting = WebDriverWait(driver, 10, ignored_exceptions=(NoSuchElementException, StaleElementReferenceException))
     try:
-        WebDriverWait(driver, 10).until(lambda d: d.find_element(By.TAG_NAME, "h1").text == text)
+        waiting.until(lambda d: d.find_element(By.TAG_NAME, "h1").text == text)
     except Exception:
         raise AssertionError(f"no page '{text}' came: {driver.current_url}\n{driver.page_source}")
 
@@ -277,6 +280,7 @@ def run(args):
         assert "was reset" in driver.find_element(By.CSS_SELECTOR, "[role=status]").text
         assert server.login("anna", "anna-pass-1")[0] == 200
         driver.find_element(By.LINK_TEXT, "Audit log").click()
+        expect_heading(driver, "Audit log")
         audit = cells(driver, "Audit log")
         assert audit[0][1:4] == ["instructor carla", "reset", f"{PREFIX}_anna_Game_{GAME}_.es3"], audit
 
