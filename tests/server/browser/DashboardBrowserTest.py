@@ -251,7 +251,7 @@ def run(args):
         driver.get(server.base + "/")
         driver.find_element(By.LINK_TEXT, "Download CSV").click()
         target = os.path.join(downloads, "results.csv")
-        for _ in range(100):
+        for _ in range(400):  # chromium writes results.csv.crdownload, then renames it
             if os.path.exists(target):
                 break
             time.sleep(0.05)
