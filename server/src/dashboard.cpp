@@ -5,6 +5,7 @@
 #include "server/csv.h"
 #include "server/http_server.h"
 #include "server/names.h"
+#include "server/records.h"
 #include "server/xapi.h"
 
 #include <algorithm>
@@ -557,6 +558,16 @@ Response Dashboard::overview(const Request& req, const Session& s) {
                               : table("Learners and their latest attempt",
                                       {"Learner", "Attempts", "Game", "Score", "Result", "Played"},
                                       {"Attempts", "Game", "Score"}, learnerRows);
+    // The learners of the user file who have no attempt in this selection.
+    if (auto file = m_store.get(userFileName(m_prefix))) {
+        if (auto users = parseUserFile(file->content)) {
+            std::string waiting;
+            for (const auto& [name, user] : *users)
+                if (!byLearner.count(name))
+                    waiting += std::string(waiting.empty() ? "" : ", ") + escape(name);
+            if (!waiting.empty()) body += "<p><strong>Not played yet:</strong> " + waiting + "</p>";
+        }
+    }
     return b.page(200, &s, "Course overview", body);
 }
 

@@ -215,6 +215,9 @@ TEST_P(Dashboard, ResetIsConfirmedArchivedAndAudited) {
     put(name, results("anna", "2024-05-03T14:07:09+02:00", {{2, 1, 0}, {1, 0}}, {false, true}, 50));
     auto s = signIn();
     auto c = srv->client(false);
+    auto overview = c.Get((base + "/").c_str(), {{"Cookie", s.cookie}});
+    ASSERT_TRUE(overview);
+    EXPECT_NE(overview->body.find("<strong>Not played yet:</strong> bob</p>"), std::string::npos);
     auto confirm = c.Get((base + "/learners/anna/reset?game=3").c_str(), {{"Cookie", s.cookie}});
     ASSERT_TRUE(confirm);
     EXPECT_EQ(confirm->status, 200);
