@@ -37,7 +37,8 @@ constexpr const char* schemaSql =
     " content TEXT NOT NULL, queued_ms BIGINT NOT NULL, attempts INTEGER NOT NULL DEFAULT 0,"
     " next_ms BIGINT NOT NULL, lease_ms BIGINT NOT NULL DEFAULT 0, state TEXT NOT NULL DEFAULT 'pending',"
     " last_error TEXT NOT NULL DEFAULT '');"
-    "CREATE INDEX IF NOT EXISTS xapi_outbox_due ON xapi_outbox(state, next_ms);";
+    "CREATE INDEX IF NOT EXISTS xapi_outbox_due ON xapi_outbox(state, next_ms);"
+    "CREATE INDEX IF NOT EXISTS xapi_outbox_name ON xapi_outbox(name);";
 
 OutboxItem outboxItem(const pqxx::row& row, OutboxState state) {
     return OutboxItem{row[0].as<std::int64_t>(), row[1].as<std::string>(),
@@ -122,8 +123,10 @@ public:
             auto done = [&](WriteOutcome outcome, std::int64_t version) -> WriteResult {
                 info.version = version;
                 if (outbox == Outbox::Queue)
+                    // The same content written again (a client syncing an unchanged file) is queued once.
                     w.exec_params("INSERT INTO xapi_outbox(name, version, content, queued_ms, next_ms)"
-                                  " VALUES ($1, $2, $3, $4, $4)",
+                                  " SELECT $1, $2, $3, $4, $4 WHERE NOT EXISTS (SELECT 1 FROM xapi_outbox"
+                                  " WHERE name = $1 AND content = $3)",
                                   n, version, body, nowMs);
                 w.commit();
                 return {outcome, info};

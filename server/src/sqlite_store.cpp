@@ -115,6 +115,7 @@ struct Connection {
                     " next_ms INTEGER NOT NULL, lease_ms INTEGER NOT NULL DEFAULT 0,"
                     " state TEXT NOT NULL DEFAULT 'pending', last_error TEXT NOT NULL DEFAULT '');"
                     "CREATE INDEX IF NOT EXISTS xapi_outbox_due ON xapi_outbox(state, next_ms);"
+                    "CREATE INDEX IF NOT EXISTS xapi_outbox_name ON xapi_outbox(name);"
                     "COMMIT;");
             stat = std::make_unique<Statement>(
                 db, "SELECT version, modified_ms, length(CAST(content AS BLOB)) FROM files WHERE name = ?1");
@@ -214,8 +215,11 @@ public:
                 up.step();
             }
             if (outbox == Outbox::Queue) {
-                Statement queue(c->db, "INSERT INTO xapi_outbox(name, version, content, queued_ms, next_ms)"
-                                       " VALUES (?1, ?2, ?3, ?4, ?4)");
+                // The same content written again (a client syncing an unchanged file) is queued once.
+                Statement queue(c->db,
+                                "INSERT INTO xapi_outbox(name, version, content, queued_ms, next_ms)"
+                                " SELECT ?1, ?2, ?3, ?4, ?4 WHERE NOT EXISTS (SELECT 1 FROM xapi_outbox"
+                                " WHERE name = ?1 AND content = ?3)");
                 Use q(queue);
                 q.text(1, name).int64(2, version).text(3, content).int64(4, nowMs).step();
             }

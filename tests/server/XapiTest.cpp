@@ -332,8 +332,9 @@ TEST_P(XapiWithStore, ForwardingThroughFailureAndStallDeliversEachStatementOnce)
         ASSERT_TRUE(guest && guest->status == 201);
     }
     const auto bob = attempt("bob", 100, 90);
-    store->write(bob.fileName, server::encodeSaveFile({{"bob", bob.record}}),
-                 server::WriteCondition::always(), clock.now(), server::Outbox::Queue);
+    for (int times = 0; times < 2; ++times) // the same content written twice is queued once
+        store->write(bob.fileName, server::encodeSaveFile({{"bob", bob.record}}),
+                     server::WriteCondition::always(), clock.now(), server::Outbox::Queue);
     ASSERT_EQ(store->outbox(server::OutboxState::Pending).size(), 2u);
 
     // anna's attempt: the record store fails, then stalls, then takes it; bob's goes through at once.

@@ -93,7 +93,8 @@ struct ArchivedFile {
 };
 
 // Whether a write also queues the written content for forwarding as xAPI statements, in the same
-// transaction (so that a stored attempt is never lost to the forwarder).
+// transaction (so that a stored attempt is never lost to the forwarder). Content already queued under
+// the same name, in any state, is not queued again.
 enum class Outbox { Skip, Queue };
 
 enum class OutboxState { Pending, Sent, Rejected };
