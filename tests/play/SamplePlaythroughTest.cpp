@@ -199,6 +199,7 @@ TEST(SamplePlaythrough, ShowsEveryStepAndLineInOrder) {
         "step: Ask Roy",
         "answer: question: Where do the mops live?",
         "answer: options: In the kitchen, In the cleaning cupboard, Under Roy's desk",
+        "phone: app opened: Chat",
         "answer: chose Under Roy's desk: wrong (1 of 3)",
         "sound: effect: wrong-answer",
         "answer: chose In the cleaning cupboard: right",
