@@ -4,12 +4,22 @@
 // hidden") with five icons, each a button bound to the shell's "appClicked" with a hidden badge
 // counting "0", and the home button; the map-home button; the shell "Apps" whose children are
 // the application panels Calculator (0), Map (1), Chat (2), Contacts (3) and Browser (4); and
-// a player that walks. Built in one construction, so the hooks see it complete.
+// a player that walks. The contact list holds Mr King, Bruce Ward and Roy Baker (chat ids 0 to
+// 2: entries with their two buttons, name, job and picture) and its information card; the chat
+// has its header, background, scroll view and templates, and the HUD's chat layout values are
+// those of a level (30 characters a line). Built in one construction, so the hooks see it
+// complete.
 #include "HudLevel.h"
 #include "StepLevel.h"
 #include "engine/Navigation.h"
 #include "engine/ui/Ui.h"
+#include "hud/uiController.h"
+#include "phone/addInfo.h"
 #include "phone/appManager.h"
+#include "phone/chatController.h"
+#include "phone/chatMessage.h"
+#include "phone/contactInfo.h"
+#include "phone/contactsController.h"
 #include "player/playerController.h"
 
 #include <string>
@@ -53,11 +63,22 @@ protected:
     std::vector<Object*> panels;
     std::vector<Object*> icons;
     Object* player = nullptr;
+    chatController* chat = nullptr;
+    contactsController* contacts = nullptr;
+    Object* card = nullptr;
+    std::vector<Object*> entries; // the contact entries, in chat id order
 
     void SetUp() override {
         StepTest::SetUp();
         panels.clear();
         icons.clear();
+        entries.clear();
+        uiController::maxMessageWidth = 30;
+        uiController::charWidth = 9;
+        uiController::chatMargin = 12;
+        uiController::chatBaseHeight = 40;
+        uiController::chatLineHeight = 18;
+        uiController::chatTypeDelay = 0.1f;
         World::Construction scope(world());
         auto& w = world();
         Object& canvas = w.createObject("HUD");
@@ -88,9 +109,104 @@ protected:
             shell->appsList.emplace_back(&panel);
             panels.push_back(&panel);
         }
+        buildContacts(*panels[3]);
+        buildChat(*panels[2]);
         player = &w.createObject("Player");
         player->transform().setPosition({0, 0, -4});
         player->addComponent<playerController>();
+    }
+
+    void buildContacts(Object& panel) {
+        auto& w = world();
+        contacts = &panel.addComponent<contactsController>();
+        Object& list = hud_level::element(w, &panel, "List");
+        list.addComponent<ui::VerticalLayout>();
+        contacts->contacts = &list;
+        const char* people[][3] = {
+            {"Mr King", "Office manager", "Signs for deliveries."},
+            {"Bruce Ward", "Caretaker", "Keeps the keys."},
+            {"Roy Baker", "Team leader", "Shows new starters around."},
+        };
+        for (auto& p : people) {
+            Object& entry = hud_level::element(w, &list, std::string("Entry ") + p[0], {0, 0}, {360, 60});
+            entry.addComponent<ui::Image>();
+            auto& info = entry.addComponent<contactInfo>();
+            info.name = p[0];
+            info.job = p[1];
+            info.bio = p[2];
+            info.pic = picture(std::string(p[0]) + " face");
+            info.background = picture(std::string(p[0]) + " chat");
+            hud_level::button(w, entry, "Info button", {0, 0}, &entry, "showInfo");
+            hud_level::button(w, entry, "Chat button", {0, 0}, &entry, "openChat");
+            hud_level::text(w, entry, "Name");
+            hud_level::text(w, entry, "Job");
+            hud_level::element(w, &entry, "Picture").addComponent<ui::Image>();
+            entries.push_back(&entry);
+        }
+        card = &hud_level::element(w, &panel, "Card");
+        auto& show = card->addComponent<addInfo>();
+        show.name = &hud_level::text(w, *card, "Name");
+        show.job = &hud_level::text(w, *card, "Job");
+        show.bio = &hud_level::text(w, *card, "Bio");
+        show.pic = &hud_level::element(w, card, "Picture").addComponent<ui::Image>();
+        hud_level::button(w, *card, "Close card", {0, 0}, &panel, "hideInfo");
+        card->setActive(false);
+        contacts->infoPanel = card;
+    }
+
+    void buildChat(Object& panel) {
+        auto& w = world();
+        chat = &panel.addComponent<chatController>();
+        chat->backdrop = &hud_level::element(w, &panel, "Backdrop").addComponent<ui::Image>();
+        Object& header = hud_level::element(w, &panel, "Header");
+        chat->pic = &hud_level::element(w, &header, "Picture").addComponent<ui::Image>();
+        chat->name = &hud_level::text(w, header, "Name");
+        Object& stack = hud_level::element(w, &panel, "Stack", {0, 0}, {360, 560});
+        stack.addComponent<ui::RectMask>();
+        stack.addComponent<ui::ScrollView>();
+        chat->chatStack = &stack;
+        Object& templates = hud_level::element(w, &panel, "Templates");
+        templates.setActive(false);
+        Object& conversation = hud_level::element(w, &templates, "Conversation", {0, 0}, {360, 560});
+        conversation.addComponent<ui::VerticalLayout>().fitHeight = true;
+        chat->chat = &conversation;
+        chat->message = &bubble(templates, "Bubble");
+        Object& row = hud_level::element(w, &templates, "Row", {0, 0}, {360, 40});
+        bubble(hud_level::element(w, &row, "Container", {0, 0}, {300, 40}), "Bubble");
+        chat->pMessage = &row;
+        hud_level::text(w, hud_level::element(w, &templates, "Continue"), "Text").text = "Tap to continue";
+        chat->clicker = templates.findChild("Continue");
+        chat->spacer = &hud_level::element(w, &templates, "Spacer", {0, 0}, {10, 20});
+        chat->contactList = contacts->contacts;
+        uiController::chatControl = chat;
+        uiController::chatList = &stack;
+    }
+
+    // A bubble template: 280 wide, a chatMessage, the text on its first child.
+    Object& bubble(Object& parent, const std::string& name) {
+        Object& b = hud_level::element(world(), &parent, name, {0, 0}, {280, 40});
+        b.addComponent<ui::Image>().color = {1, 1, 1, 1};
+        b.addComponent<chatMessage>();
+        hud_level::text(world(), b);
+        return b;
+    }
+
+    static ui::PictureRef picture(const std::string& id) {
+        auto p = std::make_shared<engine::Picture>();
+        p->id = id;
+        return p;
+    }
+
+    // The posts of conversation `id`, as their object names.
+    std::vector<std::string> posts(int id) const {
+        std::vector<std::string> out;
+        for (Object* o : chatController::chatList[static_cast<std::size_t>(id)]->children())
+            if (!o->isDestroying()) out.push_back(o->name());
+        return out;
+    }
+    Object* lastPost(int id) const {
+        Object* list = chatController::chatList[static_cast<std::size_t>(id)].get();
+        return list->childCount() ? list->child(list->childCount() - 1) : nullptr;
     }
 
     bool panelShown(int app) const {

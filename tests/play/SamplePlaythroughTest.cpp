@@ -197,9 +197,9 @@ TEST(SamplePlaythrough, ShowsEveryStepAndLineInOrder) {
         "hud: message hidden",
         // The question in the chat: a wrong reply, then the right one.
         "step: Ask Roy",
+        "phone: app opened: Chat", // the question starts once the chat shows it
         "answer: question: Where do the mops live?",
         "answer: options: In the kitchen, In the cleaning cupboard, Under Roy's desk",
-        "phone: app opened: Chat",
         "answer: chose Under Roy's desk: wrong (1 of 3)",
         "sound: effect: wrong-answer",
         "answer: chose In the cleaning cupboard: right",
