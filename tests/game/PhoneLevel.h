@@ -7,12 +7,16 @@
 // a player that walks. The contact list holds Mr King, Bruce Ward and Roy Baker (chat ids 0 to
 // 2: entries with their two buttons, name, job and picture) and its information card; the chat
 // has its header, background, scroll view and templates, and the HUD's chat layout values are
-// those of a level (30 characters a line). Built in one construction, so the hooks see it
-// complete.
+// those of a level (30 characters a line). The map: the game camera "Main Camera" at (0, 1.6,
+// -6), the map camera (disabled, depth 1) resting 30 units above the origin looking down, the
+// key canvas lying flat with its marker template, three locations (Kitchen, Reception, Store room) and a
+// ceiling tagged "hidOnMap". Built in one construction, so the hooks see it complete.
 #include "HudLevel.h"
 #include "StepLevel.h"
+#include "engine/Camera.h"
 #include "engine/Navigation.h"
 #include "engine/ui/Ui.h"
+#include "flow/gameController.h"
 #include "hud/uiController.h"
 #include "phone/addInfo.h"
 #include "phone/appManager.h"
@@ -20,6 +24,9 @@
 #include "phone/chatMessage.h"
 #include "phone/contactInfo.h"
 #include "phone/contactsController.h"
+#include "phone/keyId.h"
+#include "phone/mapController.h"
+#include "phone/mapCreate.h"
 #include "player/playerController.h"
 
 #include <string>
@@ -67,12 +74,18 @@ protected:
     contactsController* contacts = nullptr;
     Object* card = nullptr;
     std::vector<Object*> entries; // the contact entries, in chat id order
+    Object* gameCamera = nullptr;
+    engine::Camera* mapCamera = nullptr;
+    Object* key = nullptr;
+    Object* ceiling = nullptr;
+    std::vector<Object*> places;
 
     void SetUp() override {
         StepTest::SetUp();
         panels.clear();
         icons.clear();
         entries.clear();
+        places.clear();
         uiController::maxMessageWidth = 30;
         uiController::charWidth = 9;
         uiController::chatMargin = 12;
@@ -111,6 +124,7 @@ protected:
         }
         buildContacts(*panels[3]);
         buildChat(*panels[2]);
+        buildMap(canvas);
         player = &w.createObject("Player");
         player->transform().setPosition({0, 0, -4});
         player->addComponent<playerController>();
@@ -181,6 +195,50 @@ protected:
         uiController::chatControl = chat;
         uiController::chatList = &stack;
     }
+
+    void buildMap(Object& canvas) {
+        auto& w = world();
+        gameCamera = &w.createObject("Main Camera");
+        gameCamera->setTag("MainCamera");
+        gameCamera->transform().setPosition({0, 1.6f, -6});
+        gameCamera->addComponent<engine::Camera>();
+        gameController::gameCamera = gameCamera;
+        Object& overhead = w.createObject("Map camera");
+        mapCamera = &overhead.addComponent<engine::Camera>();
+        mapCamera->depth = 1;
+        mapCamera->setEnabled(false);
+        gameController::mapCamera = &overhead;
+        gameController::mapCameraOrigin = {0, 30, 0};
+        gameController::mapCameraRotation = glm::quat(glm::radians(glm::vec3(90, 0, 0)));
+        w.createObject("Map").addComponent<mapController>();
+        key = &w.createObject("Map key"); // lying flat over the level: a marker's depth is its height
+        key->transform().setLocalEulerAngles({90, 0, 0});
+        key->transform().setLocalScale({0.01f, 0.01f, 0.01f});
+        key->addComponent<ui::Canvas>().renderMode = ui::RenderMode::WorldSpace;
+        auto& keyMaker = key->addComponent<mapCreate>();
+        keyMaker.keyCanvas = key;
+        Object& marker = hud_level::element(w, &canvas, "Marker", {0, 0}, {80, 80});
+        marker.addComponent<ui::Image>();
+        marker.addComponent<ui::Button>().clickCalls = {{&marker, "pressed", {}}};
+        marker.addComponent<keyId>();
+        hud_level::text(w, marker, "Caption");
+        hud_level::element(w, &marker, "Highlight");
+        hud_level::text(w, hud_level::element(w, &marker, "Badge"), "Number");
+        marker.setActive(false);
+        keyMaker.keyButton = &marker;
+        for (auto [name, at] :
+             {std::pair{"Kitchen", glm::vec3(5, 0, 5)}, std::pair{"Reception", glm::vec3(-5, 0, 5)},
+              std::pair{"Store room", glm::vec3(0, 0, 10)}}) {
+            places.push_back(&w.createObject(name));
+            places.back()->transform().setPosition(at);
+            gameController::mapLocations.emplace_back(places.back());
+        }
+        ceiling = &w.createObject("Ceiling");
+        ceiling->setTag("hidOnMap");
+    }
+
+    // The marker of map location `i`.
+    Object* marker(int i) const { return mapCreate::buttons[static_cast<std::size_t>(i)].get(); }
 
     // A bubble template: 280 wide, a chatMessage, the text on its first child.
     Object& bubble(Object& parent, const std::string& name) {

@@ -129,6 +129,7 @@ TEST(SamplePlaythrough, ShowsEveryStepAndLineInOrder) {
         "player: moved to: Desk spot",
         "highlight: arrow off",
         "highlight: off: Coat rack",
+        "map: arrived: Desk", // placed beside it: the map never opens
         "step: At the desk",
         "hud: task: Walk to the desk",
         "hud: task flashes: Walk to the desk",
