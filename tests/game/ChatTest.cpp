@@ -16,10 +16,6 @@ namespace {
 
 class Chat : public PhoneTest {
 protected:
-    template <class F> double when(F done, double limit = 20) {
-        while (!done() && now() < limit) step();
-        return done() ? now() : -1;
-    }
     glm::vec2 size(Object* o) const { return ui::RectTransform::of(*o).sizeDelta; }
     // A chat step's template decoration.
     static std::function<void(Object&)> chatStep(sendChatMessages::speaker who,

@@ -17,10 +17,6 @@ namespace {
 
 class Map : public PhoneTest {
 protected:
-    template <class F> double when(F done, double limit = 20) {
-        while (!done() && now() < limit) step();
-        return done() ? now() : -1;
-    }
     glm::vec3 cameraAt() const { return mapCamera->gameObject().transform().position(); }
     std::string badgeText(int i) const {
         return marker(i)->child(2)->child(0)->getComponent<ui::Text>()->text;

@@ -10,9 +10,13 @@
 // those of a level (30 characters a line). The map: the game camera "Main Camera" at (0, 1.6,
 // -6), the map camera (disabled, depth 1) resting 30 units above the origin looking down, the
 // key canvas lying flat with its marker template, three locations (Kitchen, Reception, Store room) and a
-// ceiling tagged "hidOnMap". Built in one construction, so the hooks see it complete.
+// ceiling tagged "hidOnMap". The browser: its search page with two links ("Cleaning link" and
+// "Office link") to two pages of products (rows of a price text and a buy button: a bucket at
+// $4.99 and a mop head at $12.50; a stapler at €7.25) and its home control; the answer manager.
+// Built in one construction, so the hooks see it complete.
 #include "HudLevel.h"
 #include "StepLevel.h"
+#include "assessment/answerManager.h"
 #include "engine/Camera.h"
 #include "engine/Navigation.h"
 #include "engine/ui/Ui.h"
@@ -20,6 +24,7 @@
 #include "hud/uiController.h"
 #include "phone/addInfo.h"
 #include "phone/appManager.h"
+#include "phone/browserController.h"
 #include "phone/chatController.h"
 #include "phone/chatMessage.h"
 #include "phone/contactInfo.h"
@@ -79,6 +84,10 @@ protected:
     Object* key = nullptr;
     Object* ceiling = nullptr;
     std::vector<Object*> places;
+    browserController* browser = nullptr;
+    Object* searchPage = nullptr;
+    Object* browserHome = nullptr;
+    std::vector<Object*> pages;
 
     void SetUp() override {
         StepTest::SetUp();
@@ -86,6 +95,9 @@ protected:
         icons.clear();
         entries.clear();
         places.clear();
+        pages.clear();
+        audioManager::instance->rightAnswerSound = step_level::clip("right", 0.3f);
+        audioManager::instance->wrongAnswerSound = step_level::clip("wrong", 0.3f);
         uiController::maxMessageWidth = 30;
         uiController::charWidth = 9;
         uiController::chatMargin = 12;
@@ -125,6 +137,8 @@ protected:
         buildContacts(*panels[3]);
         buildChat(*panels[2]);
         buildMap(canvas);
+        buildBrowser(*panels[4]);
+        w.createObject("Referee").addComponent<answerManager>();
         player = &w.createObject("Player");
         player->transform().setPosition({0, 0, -4});
         player->addComponent<playerController>();
@@ -237,6 +251,47 @@ protected:
         ceiling->setTag("hidOnMap");
     }
 
+    void buildBrowser(Object& panel) {
+        auto& w = world();
+        browser = &panel.addComponent<browserController>();
+        searchPage = &hud_level::element(w, &panel, "Search page");
+        browser->doogleHome = searchPage;
+        struct Product {
+            const char* name;
+            const char* price;
+        };
+        const std::vector<std::pair<const char*, std::vector<Product>>> site{
+            {"Cleaning", {{"bucket", "$4.99"}, {"mop head", "$12.50"}}},
+            {"Office", {{"stapler", "€7.25"}}},
+        };
+        for (const auto& [name, products] : site) {
+            auto& link = hud_level::button(w, *searchPage, std::string(name) + " link", {0, 0}, nullptr, "");
+            browser->links.emplace_back(&link);
+            Object& page = hud_level::element(w, &panel, std::string(name) + " page");
+            for (const Product& p : products) {
+                Object& row = hud_level::element(w, &page, std::string(p.name) + " row");
+                hud_level::text(w, row, "Price").text = p.price;
+                hud_level::button(w, row, std::string("Buy ") + p.name, {0, 0}, &panel, "prodPressed");
+            }
+            browser->pages.emplace_back(&page);
+            pages.push_back(&page);
+        }
+        browserHome =
+            &hud_level::button(w, panel, "Browser home", {0, 0}, &panel, "homeIconPressed").gameObject();
+        browser->homeIcon = browserHome;
+    }
+
+    // The object named `name` under the browser (a link, a product's button).
+    Object* inBrowser(const std::string& name) const {
+        std::function<Object*(Object*)> find = [&](Object* o) -> Object* {
+            if (o->name() == name) return o;
+            for (Object* c : o->children())
+                if (Object* f = find(c)) return f;
+            return nullptr;
+        };
+        return find(panels[4]);
+    }
+
     // The marker of map location `i`.
     Object* marker(int i) const { return mapCreate::buttons[static_cast<std::size_t>(i)].get(); }
 
@@ -265,6 +320,12 @@ protected:
     Object* lastPost(int id) const {
         Object* list = chatController::chatList[static_cast<std::size_t>(id)].get();
         return list->childCount() ? list->child(list->childCount() - 1) : nullptr;
+    }
+
+    // Steps frames until `done` holds; the time it first held, or -1 when it did not by `limit`.
+    template <class F> double when(F done, double limit = 20) {
+        while (!done() && now() < limit) step();
+        return done() ? now() : -1;
     }
 
     bool panelShown(int app) const {

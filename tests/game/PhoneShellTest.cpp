@@ -15,14 +15,7 @@ using step_level::Step;
 
 namespace {
 
-class PhoneShell : public PhoneTest {
-protected:
-    // Steps frames until `done` holds; the time it first held.
-    template <class F> double when(F done, double limit = 5) {
-        while (!done() && now() < limit) step();
-        return done() ? now() : -1;
-    }
-};
+class PhoneShell : public PhoneTest {};
 
 TEST_F(PhoneShell, BeforeItsFirstFramePanelsGoAndThePhoneIsAway) {
     EXPECT_EQ(appManager::instance.get(), shell);
