@@ -16,6 +16,13 @@ namespace {
 
 class Chat : public PhoneTest {
 protected:
+    // Adds the contact `name` and opens the contact list (the phone away), until it shows.
+    void openContactsWith(const std::string& name) {
+        step();
+        contactsController::addContact(name);
+        appManager::openApp(3);
+        ASSERT_GT(when([this] { return panelShown(3); }), 0);
+    }
     glm::vec2 size(Object* o) const { return ui::RectTransform::of(*o).sizeDelta; }
     // A chat step's template decoration.
     static std::function<void(Object&)> chatStep(sendChatMessages::speaker who,
@@ -63,21 +70,16 @@ TEST_F(Chat, AnUnknownContactIsOnlyLogged) {
 }
 
 TEST_F(Chat, OpeningTheListClosesTheCardAndClearsTheBadgeAQuarterSecondLater) {
-    step();
-    contactsController::addContact("Bruce Ward");
-    appManager::openApp(3);
-    advance(0.55f);
-    ASSERT_TRUE(panelShown(3));
+    card->setActive(true);
+    openContactsWith("Bruce Ward");
+    EXPECT_FALSE(card->activeSelf());
     EXPECT_TRUE(badge(3)->activeSelf());
     advance(0.25f);
     EXPECT_FALSE(badge(3)->activeSelf());
 }
 
 TEST_F(Chat, TheCardShowsTheContactPressed) {
-    step();
-    contactsController::addContact("Bruce Ward");
-    appManager::openApp(3);
-    advance(0.6f);
+    openContactsWith("Bruce Ward");
     click(entries[1]->child(0));
     step();
     ASSERT_TRUE(card->activeSelf());
