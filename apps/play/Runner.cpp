@@ -4,6 +4,7 @@
 #include "engine/Engine.h"
 #include "engine/Reachability.h"
 #include "engine/SaveStore.h"
+#include "engine/World.h"
 #include "engine/level/Level.h"
 
 #include <cmath>

@@ -470,19 +470,11 @@ tl::expected<Level, ContentErrors> Level::fromSceneText(std::string text, const 
     return Level(std::move(data));
 }
 
-const std::filesystem::path& Level::folder() const {
-    return m_data->folder;
-}
-const std::string& Level::firstScene() const {
-    return m_data->firstScene;
-}
-const std::vector<std::string>& Level::scenes() const {
-    return m_data->sceneNames;
-}
+const std::filesystem::path& Level::folder() const { return m_data->folder; }
+const std::string& Level::firstScene() const { return m_data->firstScene; }
+const std::vector<std::string>& Level::scenes() const { return m_data->sceneNames; }
 const ContentErrors& Level::warnings() const { return m_data->warnings; }
-std::size_t Level::assetCount() const {
-    return m_data->assets.size();
-}
+std::size_t Level::assetCount() const { return m_data->assets.size(); }
 
 std::shared_ptr<const Asset> Level::asset(std::string_view id) const {
     auto it = m_data->assets.find(std::string(id));

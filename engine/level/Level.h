@@ -15,12 +15,11 @@
 #include "engine/Assets.h"
 #include "engine/Fields.h"
 
-#include <tl/expected.hpp>
-
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <tl/expected.hpp>
 #include <vector>
 
 namespace engine {

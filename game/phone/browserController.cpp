@@ -55,7 +55,8 @@ void browserController::update() {
 void browserController::show(engine::Object* page) {
     if (!page) return;
     page->setActive(true);
-    if (gameObject().activeInHierarchy() && engine::ui::isVisible(gameObject())) tell("page: " + page->name());
+    if (gameObject().activeInHierarchy() && engine::ui::isVisible(gameObject()))
+        tell("page: " + page->name());
 }
 
 void browserController::homeIconPressed() {

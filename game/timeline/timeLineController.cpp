@@ -3,6 +3,7 @@
 #include "characters/audioManager.h"
 #include "characters/speechScript.h"
 #include "engine/Guard.h"
+#include "engine/World.h"
 #include "flow/gameController.h"
 #include "hud/screenFader.h"
 #include "phone/addContact.h"

@@ -1,8 +1,8 @@
 #pragma once
 // The learner taps a UI element: the pointer goes to the element's centre, then the primary
 // button goes down and up, a frame each.
-#include "engine/ui/Ui.h"
 #include "engine/World.h"
+#include "engine/ui/Ui.h"
 
 #include <glm/vec2.hpp>
 

@@ -7,7 +7,6 @@
 #include "engine/Statics.h"
 
 #include <gtest/gtest.h>
-
 #include <sstream>
 
 namespace {
@@ -36,9 +35,11 @@ const Shot shots[] = {
     {"pointer-prompt", "hud: pointer prompt: Sign for the parcel? [Sign] [Later]", 0.25,
      "the pointer's yes/no prompt in front of the camera"},
     {"phone-chat", "chat: continue", 0.3,
-     "the phone's chat with Roy: older messages dimmed, the learner's answer on the right, the continue prompt"},
+     "the phone's chat with Roy: older messages dimmed, the learner's answer on the right, the continue "
+     "prompt"},
     {"phone-map", "map: map opened", 0.4,
-     "the map's top view of the office without its ceiling, with numbered markers and the destination highlighted"},
+     "the map's top view of the office without its ceiling, with numbered markers and the destination "
+     "highlighted"},
 };
 
 std::vector<std::string> playArgs(const std::vector<std::string>& extra) {

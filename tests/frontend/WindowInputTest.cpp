@@ -7,18 +7,17 @@
 #include "InputScript.h"
 #include "Runner.h"
 #include "common/ScratchFolder.h"
-
 #include "engine/Camera.h"
 #include "engine/Engine.h"
+#include "engine/World.h"
 #include "engine/level/Level.h"
 #include "engine/ui/Ui.h"
 #include "frontend/Window.h"
 
 #include <SDL2/SDL.h>
-#include <gtest/gtest.h>
-
 #include <fstream>
 #include <functional>
+#include <gtest/gtest.h>
 #include <sstream>
 
 namespace {
