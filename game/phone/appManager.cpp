@@ -2,6 +2,7 @@
 
 #include "engine/Animator.h"
 #include "engine/Guard.h"
+#include "engine/World.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/PanelAnimation.h"
 #include "engine/ui/Selectable.h"

@@ -2,6 +2,7 @@
 
 #include "engine/Guard.h"
 #include "engine/Utf8.h"
+#include "engine/World.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/PanelAnimation.h"

@@ -1,6 +1,7 @@
 #include "phone/chatController.h"
 
 #include "engine/Guard.h"
+#include "engine/World.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollView.h"

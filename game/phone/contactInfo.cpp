@@ -1,6 +1,7 @@
 #include "phone/contactInfo.h"
 
 #include "engine/Guard.h"
+#include "engine/World.h"
 #include "engine/ui/PanelAnimation.h"
 #include "phone/appManager.h"
 #include "phone/chatController.h"

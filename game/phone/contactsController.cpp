@@ -1,6 +1,7 @@
 #include "phone/contactsController.h"
 
 #include "engine/Guard.h"
+#include "engine/World.h"
 #include "engine/ui/Canvas.h"
 #include "phone/appManager.h"
 #include "phone/contactInfo.h"

@@ -1,6 +1,7 @@
 #include "phone/mapController.h"
 
 #include "engine/Guard.h"
+#include "engine/World.h"
 #include "flow/gameController.h"
 #include "hud/uiController.h"
 #include "phone/appManager.h"

@@ -1,6 +1,7 @@
 #include "phone/mapCreate.h"
 
 #include "engine/Guard.h"
+#include "engine/World.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "flow/gameController.h"

@@ -1,5 +1,6 @@
 #include "phone/openApplication.h"
 
+#include "engine/World.h"
 #include "phone/appManager.h"
 #include "timeline/timeLineController.h"
 

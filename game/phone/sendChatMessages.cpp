@@ -2,6 +2,7 @@
 
 #include "engine/Guard.h"
 #include "engine/Utf8.h"
+#include "engine/World.h"
 #include "hud/uiController.h"
 #include "phone/appManager.h"
 #include "phone/chatController.h"
