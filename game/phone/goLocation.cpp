@@ -9,12 +9,10 @@
 
 #include <glm/geometric.hpp>
 
-namespace {
-glm::vec3 playerNow() {
+glm::vec3 goLocation::playerNow() {
     if (engine::Object* p = playerController::player.get()) return p->transform().position();
     return playerController::playerPosition;
 }
-} // namespace
 
 void goLocation::describe(engine::ClassBuilder<goLocation>& c) {
     ENGINE_FIELDS(c, destinationNumber);

@@ -48,6 +48,8 @@ public:
     ENGINE_RESET(onArrive);
 
     static void describe(engine::ClassBuilder<goLocation>& c);
+    // Where the player stands now (see above).
+    static glm::vec3 playerNow();
     void awake() override;
     void start() override;
     void update() override;

@@ -5,6 +5,7 @@
 #include "flow/gameController.h"
 #include "hud/uiController.h"
 #include "phone/appManager.h"
+#include "phone/goLocation.h"
 #include "phone/mapCreate.h"
 #include "player/playerController.h"
 #include "timeline/timeLineController.h"
@@ -18,11 +19,6 @@ namespace {
 glm::vec3 gameCameraPosition(const engine::Object& fallback) {
     if (engine::Object* game = gameController::gameCamera.get()) return game->transform().position();
     return fallback.transform().position();
-}
-
-glm::vec3 playerNow() {
-    if (engine::Object* p = playerController::player.get()) return p->transform().position();
-    return playerController::playerPosition;
 }
 
 void showCurrentTask(bool show) {
@@ -101,7 +97,7 @@ engine::Routine mapController::doZoom() {
         d = glm::distance(at, target);
         const float weight = std::clamp(zoomSpeed * camera.world().clock().deltaTime(), 0.0f, 1.0f);
         camera.transform().setPosition(at + (target - at) * weight);
-        if (!up) camera.transform().lookAt(playerNow());
+        if (!up) camera.transform().lookAt(goLocation::playerNow());
         co_await engine::endOfFrame();
     } while (d > 1);
     if (up) {
