@@ -48,6 +48,7 @@ public:
         Choose,
         Drag,
         Head,
+        Screen,
         Quit
     };
     struct Step {
@@ -57,10 +58,10 @@ public:
         std::string text;   // Log, Transcript: text a line contains; Object: object name
         Action action = Action::None;
         std::string argument;  // object name, key name, text or a button's label
-        glm::vec2 point{0, 0}; // a screen point; a drag's start; the head's yaw and pitch
+        glm::vec2 point{0, 0}; // a screen point; a drag's start; the head's yaw and pitch; a screen's size
         glm::vec2 to{0, 0};    // a drag's end
         int fingers = 1;       // a drag's fingers
-        double duration = 0;   // a drag's seconds
+        double duration = 0;   // a drag's seconds; a screen's UI scale
     };
 
     static tl::expected<InputScript, std::vector<ScriptError>> parse(std::string_view text,

@@ -488,6 +488,23 @@ std::vector<std::string> Level::contentPaths() const {
     return out;
 }
 
+std::vector<Object*> Level::buildInactive(World& world, std::string_view scene) const {
+    auto it = std::find_if(m_data->scenes.begin(), m_data->scenes.end(),
+                           [&](const Data::Scene& s) { return s.name == scene; });
+    if (it == m_data->scenes.end() || !it->doc) return {};
+    const auto before = world.roots();
+    ContentErrors errors;
+    SceneReader reader(Mode::Build, *it->doc, m_data->context(), errors, &world, "scene");
+    reader.keepInactive();
+    reader.readObjects(it->objects, nullptr);
+    reader.finish();
+    for (auto& e : errors) world.log().error(e.text());
+    std::vector<Object*> built;
+    for (Object* root : world.roots())
+        if (std::find(before.begin(), before.end(), root) == before.end()) built.push_back(root);
+    return built;
+}
+
 void Level::install(World& world) const {
     std::shared_ptr<const Data> data = m_data;
     for (const auto& scene : data->scenes)

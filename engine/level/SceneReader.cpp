@@ -373,7 +373,8 @@ void SceneReader::finish() {
     }
     m_pending.clear();
     if (m_warnings) checkNames();
-    for (auto& [o, active] : m_topLevel) o->setActive(active);
+    if (!m_keepInactive)
+        for (auto& [o, active] : m_topLevel) o->setActive(active);
     m_topLevel.clear();
 }
 
