@@ -13,7 +13,7 @@ play=build/default/apps/play/play
 if [ $# -gt 0 ]; then
   exec "$play" "$@"
 fi
-walkthrough=(levels/sample --headless --seconds 60 --input levels/sample/playthrough.input)
+walkthrough=(levels/sample --headless --seconds 120 --input levels/sample/playthrough.input)
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   status=0
   "$play" levels/sample || status=$?

@@ -32,7 +32,7 @@ struct ScriptError {
 
 class InputScript {
 public:
-    enum class When { Now, At, After, Log, Object };
+    enum class When { Now, At, After, Log, Transcript, Object };
     enum class Action {
         None,
         Press,
@@ -55,7 +55,7 @@ public:
         int line = 0;
         When when = When::Now;
         double seconds = 0; // At: absolute time; After: delay after the previous step
-        std::string text;   // Log: text a log line contains; Object: object name
+        std::string text;   // Log, Transcript: text a line contains; Object: object name
         Action action = Action::None;
         std::string argument;  // object name, key name, text or a button's label
         glm::vec2 point{0, 0}; // a screen point; a drag's start; the head's yaw and pitch; a screen's size
@@ -95,14 +95,17 @@ private:
         bool atEnd = false; // the fingers reached the end; they lift before the next frame
     };
     static engine::Object* labelled(const std::string& label, engine::World& world);
+    // The first active object whose path is `path` or ends with "/" + `path`.
+    static engine::Object* byPath(const std::string& path, engine::World& world);
 
     std::string m_file;
     std::vector<Step> m_steps;
     std::size_t m_next = 0;
     std::optional<Drag> m_drag;
     double m_lastTime = 0;
-    std::size_t m_logFrom = 0;    // log lines before this one happened before the previous step
-    std::size_t m_logScanned = 0; // lines already searched for the waiting step
+    std::size_t m_logFrom = 0;        // log lines before this one happened before the previous step
+    std::size_t m_logScanned = 0;     // lines already searched for the waiting step
+    std::size_t m_transcriptFrom = 0; // likewise for transcript lines
 };
 
 } // namespace play

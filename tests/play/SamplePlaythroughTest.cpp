@@ -129,6 +129,7 @@ TEST(SamplePlaythrough, ShowsEveryStepAndLineInOrder) {
         "player: moved to: Desk spot",
         "highlight: arrow off",
         "highlight: off: Coat rack",
+        "map: arrived: Desk", // placed beside it: the map never opens
         "step: At the desk",
         "hud: task: Walk to the desk",
         "hud: task flashes: Walk to the desk",
@@ -200,6 +201,7 @@ TEST(SamplePlaythrough, ShowsEveryStepAndLineInOrder) {
         "hud: message hidden",
         // The question in the chat: a wrong reply, then the right one.
         "step: Ask Roy",
+        "phone: app opened: Chat", // the question starts once the chat shows it
         "answer: question: Where do the mops live?",
         "answer: options: In the kitchen, In the cleaning cupboard, Under Roy's desk",
         "answer: chose Under Roy's desk: wrong (1 of 3)",
@@ -224,6 +226,57 @@ TEST(SamplePlaythrough, ShowsEveryStepAndLineInOrder) {
         "sound: effect: right-answer",
         "results: saved question 1",
         "answer: options hidden",
+        // The phone: Roy's contact and chat, the browser's price list, the map's destination.
+        "step: Phone out",
+        "phone: app closed: Chat",
+        "phone: phone out",
+        "phone: contact added: Roy Baker",
+        "phone: badge 3: 1",
+        "step: Look at contacts",
+        "phone: app opened: Contacts",
+        "phone: badge 3: 0",
+        "phone: contact card: Roy Baker",
+        "phone: contact card closed",
+        "phone: app opened: Chat", // from Roy's contact
+        "phone: app closed: Chat",
+        "phone: home",
+        "step: Roy writes",
+        "phone: app opened: Chat",
+        "chat: Roy Baker: Morning! One more job for you.",
+        "chat: Roy Baker: How much is a mop head? Look it up on the phone.",
+        "chat: continue",
+        "step: Reply to Roy",
+        "chat: you: On it!",
+        "step: Price list",
+        "phone: app closed: Chat",
+        "phone: home",
+        "phone: app opened: Browser",
+        "browser: page: Search page",
+        "browser: page: Cleaning supplies",
+        "browser: product: 4.99",
+        "answer: chose 4.99: wrong",
+        "sound: effect: wrong-answer",
+        "browser: product: 12.5",
+        "answer: chose 12.5: right",
+        "phone: app closed: Browser",
+        "sound: effect: right-answer",
+        "hud: question hidden",
+        "hud: caption hidden",
+        "step: Find the cupboard",
+        "phone: phone away",
+        "view: camera: Map camera (perspective)",
+        "phone: badge 1: 1",
+        "map: map opened",
+        "hud: task: Check the door",
+        "view: camera: Map camera (orthographic)",
+        "map: walk to: Supply cupboard", // the kitchen's marker did nothing
+        "player: walks to: Supply cupboard",
+        "map: map closed",
+        "sound: effect: click",
+        "hud: task hidden",
+        "view: camera: Game camera (perspective)",
+        "phone: badge 1: 0",
+        "map: arrived: Supply cupboard",
         "step: Teleports",
         "player: teleported: Point A",
         "sound: effect: pop",
@@ -275,7 +328,21 @@ TEST(SamplePlaythrough, StepsEndOnTime) {
         // The chat posts 1 s after the last right reply; the step moves once the question has gone.
         {"answer: chose In the cleaning cupboard: right", "chat: Roy Baker: Where do the mops live?", 1},
         {"chat: you: In the cleaning cupboard", "step: Pick the tool", 0.25},
-        {"answer: chose Mop: right", "step: Teleports", 0.5},
+        {"answer: chose Mop: right", "step: Phone out", 0.5},
+        // The contacts open two slides after the step has closed the chat and waited one; the
+        // badge clears 0.25 s after the list shows. Roy types 0.05 s a character; "continue"
+        // follows sceneDelay (1 s) after his last message, and the reply's step moves on after it.
+        {"step: Phone out", "step: Look at contacts", 1},
+        {"step: Look at contacts", "phone: app opened: Contacts", 0.5 + 1},
+        {"phone: app opened: Contacts", "phone: badge 3: 0", 0.25},
+        {"step: Roy writes", "chat: Roy Baker: Morning! One more job for you.", 30 * 0.05},
+        {"chat: Roy Baker: Morning! One more job for you.",
+         "chat: Roy Baker: How much is a mop head? Look it up on the phone.", 48 * 0.05},
+        {"chat: Roy Baker: How much is a mop head? Look it up on the phone.", "chat: continue", 1},
+        {"chat: you: On it!", "step: Price list", 1},
+        // The map opens one slide into its step and its badge rises one slide later.
+        {"step: Find the cupboard", "phone: phone away", 0.5},
+        {"phone: phone away", "phone: badge 1: 1", 0.5},
         {"step: Teleports", "step: Tidy up", 0.5 + 0.8},
         {"step: Tidy up", "step: Goodbye", 3},
         // The titles ask 2 s after they load; Roy's walk of 4.12 units takes 4.12 / 1.3 s.
@@ -301,9 +368,10 @@ TEST(SamplePlaythrough, StepsEndOnTime) {
 
 TEST(SamplePlaythrough, WorldChangesAreLogged) {
     const auto& log = playthrough().log;
-    for (const char* line : {"Player placed at Desk spot", "reset titles", "Roy moving to: Door spot",
-                             "Added Desk to visibility list as True", "***Disable collision on Desk",
-                             "info    nothing\n", "Playing cutscene Window cam", "gameController.endGame"})
+    for (const char* line :
+         {"Player placed at Desk spot", "reset titles", "Added Roy Baker to contact list",
+          "Roy moving to: Door spot", "Added Desk to visibility list as True", "***Disable collision on Desk",
+          "info    nothing\n", "Playing cutscene Window cam", "gameController.endGame"})
         EXPECT_NE(log.find(line), std::string::npos) << line;
     // The world question's presses, broom then mop, as recorded.
     for (const char* line : {"> Saved question 1\n", "question 1: [3, 2, 0] wrong"})
@@ -342,6 +410,10 @@ TEST(SamplePlaythrough, TheSceneUsesEveryStepKind) {
           // questions
           "answerManager", "answerList", "multiChoice", "chatMultiChoice", "questionController",
           "answerButton", "VR_multichoice", "gameData", "chatMessage",
+          // the phone
+          "appManager", "activatePhone", "openApplication", "contactsController", "contactInfo", "addInfo",
+          "chatController", "sendChatMessages", "setChatter", "addContact", "mapController", "mapCreate",
+          "keyId", "browserController", "openPriceList",
           // player and level controls
           "playerController", "VR_movePlayer", "teleporter", "addScene", "menuBar", "quitPrompt"})
         EXPECT_TRUE(used.count(kind)) << kind;
