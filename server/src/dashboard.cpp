@@ -23,8 +23,8 @@ namespace http = boost::beast::http;
 using html::escape;
 using html::urlEncode;
 
-constexpr const char* sessionCookie = "resultsd_session";
 constexpr const char* signInCookie = "resultsd_signin";
+constexpr const char* formCookie = "resultsd_form";
 // No script at all, styles and pictures only from this server, forms only to it, never in a frame.
 constexpr const char* contentPolicy =
     "default-src 'none'; style-src 'self'; img-src 'self'; form-action 'self'; "
@@ -161,28 +161,27 @@ struct Builder {
         return r;
     }
 
-    // A whole page; with a session the header shows who is signed in and the sign-out form.
-    Response page(int status, const Session* session, const std::string& title,
-                  const std::string& main) const {
+    // A whole page; for a signed-in instructor the header shows who is signed in and the sign-out form.
+    Response page(int status, const SignedIn* who, const std::string& title, const std::string& main) const {
         std::string out =
             "<!doctype html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
             "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
             "<title>" +
             escape(title) + " · Results</title><link rel=\"stylesheet\" href=\"" + base +
             "/static/dashboard.css\"></head><body><a class=\"skip\" href=\"#main\">Skip to content</a>";
-        if (session) {
+        if (who) {
             out += "<header><nav aria-label=\"Dashboard\"><ul><li><a href=\"" + base +
                    "/\">Overview</a></li><li><a href=\"" + base +
                    "/audit\">Audit log</a></li></ul></nav><form method=\"post\" action=\"" + base +
-                   "/signout\">" + tokenField(*session) + "<span>Signed in as <strong>" +
-                   escape(session->instructor) +
+                   "/signout\">" + tokenField(*who) + "<span>Signed in as <strong>" +
+                   escape(who->instructor) +
                    "</strong></span><button type=\"submit\">Sign out</button></form></header>";
         }
         out += "<main id=\"main\"><h1>" + escape(title) + "</h1>" + main + "</main></body></html>\n";
         return finish(status, std::move(out), "text/html; charset=utf-8");
     }
 
-    static std::string tokenField(const Session& s) {
+    static std::string tokenField(const SignedIn& s) {
         return "<input type=\"hidden\" name=\"csrf\" value=\"" + s.formToken + "\">";
     }
 
@@ -230,14 +229,14 @@ bool Dashboard::owns(const std::string& path) const {
     return m_settings.enabled && (path == m_base || path.rfind(m_base + "/", 0) == 0);
 }
 
-std::optional<Session> Dashboard::sessionOf(const Request& head) {
-    auto presented = secrets::parse(cookie(head, sessionCookie));
+std::optional<SignedIn> Dashboard::signedInOf(const Request& head) {
+    auto presented = secrets::parse(cookie(head, signInCookie));
     if (!presented) return std::nullopt;
-    auto record = m_store.getSession(presented->id);
+    auto record = m_store.getSignIn(presented->id);
     if (!record || !secrets::matches(*presented, record->digest) || record->expiresMs <= m_clock())
         return std::nullopt;
-    return Session{record->id, record->instructor,
-                   secrets::toHex(presented->tag.data(), presented->tag.size()), record->expiresMs};
+    return SignedIn{record->id, record->instructor,
+                    secrets::toHex(presented->tag.data(), presented->tag.size()), record->expiresMs};
 }
 
 std::optional<Response> Dashboard::admit(const Request& head, const std::string& path, const Client& client,
@@ -262,8 +261,8 @@ std::optional<Response> Dashboard::admit(const Request& head, const std::string&
         out.signIn = method == http::verb::post;
         return std::nullopt;
     }
-    out.session = sessionOf(head);
-    if (!out.session) {
+    out.signedIn = signedInOf(head);
+    if (!out.signedIn) {
         spdlog::info("dashboard {} {} from {}: not signed in (401)", std::string(head.method_string()),
                      printable(path), client.address);
         return signInPage(head, client, 401, "Sign in to see the results.");
@@ -274,8 +273,8 @@ std::optional<Response> Dashboard::admit(const Request& head, const std::string&
 Response Dashboard::signInPage(const Request& req, const Client& client, int status,
                                const std::string& note) {
     Builder b{req, m_base};
-    // The sign-in form's token is the double of a cookie set with it (there is no session yet).
-    std::string token = cookie(req, signInCookie);
+    // The sign-in form's token is the double of a cookie set with it (nobody is signed in yet).
+    std::string token = cookie(req, formCookie);
     const bool fresh = token.size() != 32 || token.find_first_not_of("0123456789abcdef") != std::string::npos;
     if (fresh) token = secrets::randomHex(16);
     std::string body = note.empty() ? std::string() : message(note, status != 200);
@@ -288,8 +287,7 @@ Response Dashboard::signInPage(const Request& req, const Client& client, int sta
             "<button type=\"submit\">Sign in</button></form>";
     auto r = b.page(status, nullptr, "Sign in", body);
     if (status == 401) r.set(http::field::www_authenticate, "FormBased realm=\"results dashboard\"");
-    if (fresh)
-        r.set(http::field::set_cookie, cookieText(signInCookie, token, m_base + "/", 3600, client.tls));
+    if (fresh) r.set(http::field::set_cookie, cookieText(formCookie, token, m_base + "/", 3600, client.tls));
     return r;
 }
 
@@ -313,11 +311,11 @@ Response Dashboard::handle(const Request& req, const Client& client, const Admit
     }
     if (path == "/signin") {
         if (post) return signIn(req, client);
-        if (sessionOf(req)) return b.redirect(m_base + "/");
+        if (signedInOf(req)) return b.redirect(m_base + "/");
         return signInPage(req, client, 200, "");
     }
-    if (!a.session) return signInPage(req, client, 401, "Sign in to see the results.");
-    const Session& s = *a.session;
+    if (!a.signedIn) return signInPage(req, client, 401, "Sign in to see the results.");
+    const SignedIn& s = *a.signedIn;
     if (post) {
         auto form = html::formFields(req.body());
         if (!secrets::equalTexts(form["csrf"], s.formToken)) {
@@ -368,7 +366,7 @@ Response Dashboard::handle(const Request& req, const Client& client, const Admit
 Response Dashboard::signIn(const Request& req, const Client& client) {
     Builder b{req, m_base};
     auto form = html::formFields(req.body());
-    const std::string expected = cookie(req, signInCookie);
+    const std::string expected = cookie(req, formCookie);
     if (expected.size() != 32 || !secrets::equalTexts(form["csrf"], expected)) {
         spdlog::warn("dashboard sign-in from {}: form token missing or wrong (403)", client.address);
         return signInPage(req, client, 403, "The sign-in form was out of date. Please sign in again.");
@@ -395,36 +393,36 @@ Response Dashboard::signIn(const Request& req, const Client& client) {
     }
     const auto now = m_clock();
     const auto lifetimeMs =
-        std::chrono::duration_cast<std::chrono::milliseconds>(m_settings.sessionLifetime).count();
-    auto issued = secrets::issue();
-    m_store.putSession({issued.id, issued.digest, name, now, now + lifetimeMs}, now);
+        std::chrono::duration_cast<std::chrono::milliseconds>(m_settings.signInLifetime).count();
+    auto fresh = secrets::generate();
+    m_store.putSignIn({fresh.id, fresh.digest, name, now, now + lifetimeMs}, now);
     m_store.appendAudit({0, now, "instructor " + name, "sign-in", "dashboard", "from " + client.address});
     spdlog::info("dashboard: {} signed in from {} until {}", name, client.address, isoUtc(now + lifetimeMs));
     auto r = b.redirect(m_base + "/");
     r.insert(http::field::set_cookie,
-             cookieText(sessionCookie, issued.text, m_base + "/", lifetimeMs / 1000, client.tls));
-    r.insert(http::field::set_cookie, cookieText(signInCookie, "", m_base + "/", 0, client.tls));
+             cookieText(signInCookie, fresh.text, m_base + "/", lifetimeMs / 1000, client.tls));
+    r.insert(http::field::set_cookie, cookieText(formCookie, "", m_base + "/", 0, client.tls));
     return r;
 }
 
-Response Dashboard::signOut(const Request& req, const Client& client, const Session& s) {
+Response Dashboard::signOut(const Request& req, const Client& client, const SignedIn& s) {
     Builder b{req, m_base};
-    m_store.removeSession(s.id);
+    m_store.removeSignIn(s.id);
     m_store.appendAudit(
         {0, m_clock(), "instructor " + s.instructor, "sign-out", "dashboard", "from " + client.address});
     spdlog::info("dashboard: {} signed out", s.instructor);
     auto r = b.redirect(m_base + "/signin");
-    r.set(http::field::set_cookie, cookieText(sessionCookie, "", m_base + "/", 0, client.tls));
+    r.set(http::field::set_cookie, cookieText(signInCookie, "", m_base + "/", 0, client.tls));
     return r;
 }
 
-Response Dashboard::filter(const Request& req, const Session&) {
+Response Dashboard::filter(const Request& req, const SignedIn&) {
     Builder b{req, m_base};
     Query q(html::formFields(req.body()));
     return b.redirect(m_base + "/" + q.text());
 }
 
-Response Dashboard::overview(const Request& req, const Session& s) {
+Response Dashboard::overview(const Request& req, const SignedIn& s) {
     Builder b{req, m_base};
     Query q(req);
     auto set = attempts();
@@ -571,7 +569,7 @@ Response Dashboard::overview(const Request& req, const Session& s) {
     return b.page(200, &s, "Course overview", body);
 }
 
-Response Dashboard::learner(const Request& req, const Session& s, const std::string& name) {
+Response Dashboard::learner(const Request& req, const SignedIn& s, const std::string& name) {
     Builder b{req, m_base};
     Query q(req);
     auto set = attempts();
@@ -621,7 +619,7 @@ Response Dashboard::learner(const Request& req, const Session& s, const std::str
     return b.page(200, &s, "Learner " + name, body);
 }
 
-Response Dashboard::confirmReset(const Request& req, const Session& s, const std::string& name) {
+Response Dashboard::confirmReset(const Request& req, const SignedIn& s, const std::string& name) {
     Builder b{req, m_base};
     Query q(req);
     if (!q.filter.game)
@@ -646,7 +644,7 @@ Response Dashboard::confirmReset(const Request& req, const Session& s, const std
     return b.page(200, &s, "Reset " + name + "'s attempt of game " + std::to_string(game) + "?", body);
 }
 
-Response Dashboard::reset(const Request& req, const Client& client, const Session& s,
+Response Dashboard::reset(const Request& req, const Client& client, const SignedIn& s,
                           const std::string& name) {
     Builder b{req, m_base};
     auto form = html::formFields(req.body());
@@ -662,7 +660,7 @@ Response Dashboard::reset(const Request& req, const Client& client, const Sessio
     return b.redirect(m_base + "/learners/" + urlEncode(name) + "?reset=" + std::to_string(g));
 }
 
-Response Dashboard::question(const Request& req, const Session& s, std::int32_t game, std::size_t index) {
+Response Dashboard::question(const Request& req, const SignedIn& s, std::int32_t game, std::size_t index) {
     Builder b{req, m_base};
     Query q(req);
     q.filter.game = game;
@@ -716,7 +714,7 @@ Response Dashboard::question(const Request& req, const Session& s, std::int32_t 
     return b.page(200, &s, title, body);
 }
 
-Response Dashboard::auditPage(const Request& req, const Session& s) {
+Response Dashboard::auditPage(const Request& req, const SignedIn& s) {
     Builder b{req, m_base};
     std::string rows;
     for (const auto& e : m_store.audit(500))

@@ -23,18 +23,18 @@ namespace server::dashboard {
 using Request = boost::beast::http::request<boost::beast::http::string_body>;
 using Response = boost::beast::http::response<boost::beast::http::string_body>;
 
-// A signed-in instructor, found from the session cookie.
-struct Session {
+// A signed-in instructor, found from the sign-in cookie.
+struct SignedIn {
     std::string id;
     std::string instructor;
-    std::string formToken; // the CSRF token every form of this session carries
+    std::string formToken; // the CSRF token every form of this sign-in carries
     std::int64_t expiresMs = 0;
 };
 
 // What admit() found for handle().
 struct Admitted {
     std::string path; // below the dashboard's base, e.g. "/learners/anna"
-    std::optional<Session> session;
+    std::optional<SignedIn> signedIn;
     bool signIn = false; // POST of the sign-in form: runs a password check
 };
 
@@ -61,17 +61,17 @@ private:
     struct Query;
     Response signInPage(const Request& req, const Client& client, int status, const std::string& message);
     Response signIn(const Request& req, const Client& client);
-    Response signOut(const Request& req, const Client& client, const Session& session);
-    Response filter(const Request& req, const Session& session);
-    Response overview(const Request& req, const Session& session);
-    Response learner(const Request& req, const Session& session, const std::string& name);
-    Response confirmReset(const Request& req, const Session& session, const std::string& name);
-    Response reset(const Request& req, const Client& client, const Session& session, const std::string& name);
-    Response question(const Request& req, const Session& session, std::int32_t game, std::size_t index);
-    Response auditPage(const Request& req, const Session& session);
+    Response signOut(const Request& req, const Client& client, const SignedIn& who);
+    Response filter(const Request& req, const SignedIn& who);
+    Response overview(const Request& req, const SignedIn& who);
+    Response learner(const Request& req, const SignedIn& who, const std::string& name);
+    Response confirmReset(const Request& req, const SignedIn& who, const std::string& name);
+    Response reset(const Request& req, const Client& client, const SignedIn& who, const std::string& name);
+    Response question(const Request& req, const SignedIn& who, std::int32_t game, std::size_t index);
+    Response auditPage(const Request& req, const SignedIn& who);
     Response csv(const Request& req);
     Response xapiLines(const Request& req);
-    std::optional<Session> sessionOf(const Request& head);
+    std::optional<SignedIn> signedInOf(const Request& head);
     AttemptSet attempts();
 
     Store& m_store;

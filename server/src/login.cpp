@@ -105,9 +105,9 @@ bool LoginService::checkPassword(const std::optional<std::string>& hash, std::st
 
 std::string LoginService::issueToken(const std::string& user, const std::string& resultsFile,
                                      std::int64_t expiresMs) {
-    auto issued = secrets::issue();
-    m_store.putToken(TokenRecord{issued.id, issued.digest, user, resultsFile, expiresMs}, m_clock());
-    return issued.text;
+    auto fresh = secrets::generate();
+    m_store.putToken(TokenRecord{fresh.id, fresh.digest, user, resultsFile, expiresMs}, m_clock());
+    return fresh.text;
 }
 
 RouteReply LoginService::login(std::string_view body, const std::string& address) {

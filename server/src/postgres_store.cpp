@@ -21,9 +21,9 @@ constexpr const char* schemaSql =
     "CREATE INDEX IF NOT EXISTS learner_tokens_user ON learner_tokens(username);"
     "CREATE TABLE IF NOT EXISTS instructors(name TEXT PRIMARY KEY, hash TEXT NOT NULL, created_ms BIGINT NOT "
     "NULL);"
-    "CREATE TABLE IF NOT EXISTS dashboard_sessions(id TEXT PRIMARY KEY, digest TEXT NOT NULL,"
+    "CREATE TABLE IF NOT EXISTS dashboard_signins(id TEXT PRIMARY KEY, digest TEXT NOT NULL,"
     " instructor TEXT NOT NULL, created_ms BIGINT NOT NULL, expires_ms BIGINT NOT NULL);"
-    "CREATE INDEX IF NOT EXISTS dashboard_sessions_instructor ON dashboard_sessions(instructor);"
+    "CREATE INDEX IF NOT EXISTS dashboard_signins_instructor ON dashboard_signins(instructor);"
     "CREATE TABLE IF NOT EXISTS audit_log(seq BIGSERIAL PRIMARY KEY, at_ms BIGINT NOT NULL, actor TEXT NOT "
     "NULL,"
     " action TEXT NOT NULL, subject TEXT NOT NULL, detail TEXT NOT NULL);"
@@ -196,7 +196,7 @@ public:
                                         " ON CONFLICT (name) DO NOTHING",
                               instructor.name, instructor.hash, instructor.createdMs);
             if (r.affected_rows() == 0) return false;
-            w.exec_params("DELETE FROM dashboard_sessions WHERE instructor = $1", instructor.name);
+            w.exec_params("DELETE FROM dashboard_signins WHERE instructor = $1", instructor.name);
             w.commit();
             return true;
         });
@@ -214,7 +214,7 @@ public:
     bool removeInstructor(std::string_view name) override {
         return run([&](pqxx::work& w) {
             auto r = w.exec_params("DELETE FROM instructors WHERE name = $1", std::string(name));
-            w.exec_params("DELETE FROM dashboard_sessions WHERE instructor = $1", std::string(name));
+            w.exec_params("DELETE FROM dashboard_signins WHERE instructor = $1", std::string(name));
             w.commit();
             return r.affected_rows() > 0;
         });
@@ -231,32 +231,30 @@ public:
         });
     }
 
-    void putSession(const DashboardSessionRecord& session, std::int64_t nowMs) override {
+    void putSignIn(const SignInRecord& signIn, std::int64_t nowMs) override {
         run([&](pqxx::work& w) {
-            w.exec_params("DELETE FROM dashboard_sessions WHERE expires_ms <= $1", nowMs);
-            w.exec_params("INSERT INTO dashboard_sessions(id, digest, instructor, created_ms, expires_ms)"
+            w.exec_params("DELETE FROM dashboard_signins WHERE expires_ms <= $1", nowMs);
+            w.exec_params("INSERT INTO dashboard_signins(id, digest, instructor, created_ms, expires_ms)"
                           " VALUES ($1, $2, $3, $4, $5)",
-                          session.id, session.digest, session.instructor, session.createdMs,
-                          session.expiresMs);
+                          signIn.id, signIn.digest, signIn.instructor, signIn.createdMs, signIn.expiresMs);
             w.commit();
         });
     }
 
-    std::optional<DashboardSessionRecord> getSession(std::string_view id) override {
-        return run([&](pqxx::work& w) -> std::optional<DashboardSessionRecord> {
+    std::optional<SignInRecord> getSignIn(std::string_view id) override {
+        return run([&](pqxx::work& w) -> std::optional<SignInRecord> {
             auto r = w.exec_params(
-                "SELECT digest, instructor, created_ms, expires_ms FROM dashboard_sessions WHERE id = $1",
+                "SELECT digest, instructor, created_ms, expires_ms FROM dashboard_signins WHERE id = $1",
                 std::string(id));
             if (r.empty()) return std::nullopt;
-            return DashboardSessionRecord{std::string(id), r[0][0].as<std::string>(),
-                                          r[0][1].as<std::string>(), r[0][2].as<std::int64_t>(),
-                                          r[0][3].as<std::int64_t>()};
+            return SignInRecord{std::string(id), r[0][0].as<std::string>(), r[0][1].as<std::string>(),
+                                r[0][2].as<std::int64_t>(), r[0][3].as<std::int64_t>()};
         });
     }
 
-    void removeSession(std::string_view id) override {
+    void removeSignIn(std::string_view id) override {
         run([&](pqxx::work& w) {
-            w.exec_params("DELETE FROM dashboard_sessions WHERE id = $1", std::string(id));
+            w.exec_params("DELETE FROM dashboard_signins WHERE id = $1", std::string(id));
             w.commit();
         });
     }

@@ -48,14 +48,14 @@ std::string randomHex(std::size_t count) {
     return out;
 }
 
-Issued issue() {
+Generated generate() {
     ready();
     std::array<unsigned char, idBytes> id{};
     std::array<unsigned char, secretBytes> secret{};
     randombytes_buf(id.data(), id.size());
     randombytes_buf(secret.data(), secret.size());
     auto digest = digestOf(secret.data(), secret.size());
-    Issued out{toHex(id.data(), id.size()), toHex(digest.data(), digest.size()), {}};
+    Generated out{toHex(id.data(), id.size()), toHex(digest.data(), digest.size()), {}};
     out.text = out.id + toHex(secret.data(), secret.size());
     sodium_memzero(secret.data(), secret.size());
     return out;

@@ -1,4 +1,4 @@
-// Bearer secrets in two halves, as learner tokens and dashboard sessions use them: 16 random bytes
+// Bearer secrets in two halves, as learner tokens and dashboard sign-ins use them: 16 random bytes
 // that find the stored row and 32 random bytes of secret, sent as 96 lower-case hex digits. The
 // store keeps only the BLAKE2b-256 digest of the secret half, compared in constant time.
 #pragma once
@@ -13,7 +13,7 @@ namespace server::secrets {
 inline constexpr std::size_t idBytes = 16, secretBytes = 32, digestBytes = 32;
 inline constexpr std::size_t textLength = 2 * (idBytes + secretBytes);
 
-struct Issued {
+struct Generated {
     std::string id;     // public half, hex: the row's key
     std::string digest; // hex digest of the secret half: what the store keeps
     std::string text;   // id and secret: what the holder presents
@@ -25,7 +25,7 @@ struct Presented {
     std::array<unsigned char, digestBytes> tag{}; // keyed digest of the secret, for per-secret tokens
 };
 
-Issued issue();
+Generated generate();
 // nullopt when `text` is not 96 lower-case hex digits.
 std::optional<Presented> parse(std::string_view text);
 // The presented secret's digest against a stored hex digest, in constant time.

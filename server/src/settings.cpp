@@ -250,12 +250,12 @@ tl::expected<Settings, SettingsError> parseSettings(std::string_view text, const
     if (err) return tl::unexpected(*err);
 
     if (const auto* t = r.section(root, "dashboard", err)) {
-        std::int64_t minutes = s.dashboard.sessionLifetime.count();
-        if ((err = r.onlyKeys(*t, "[dashboard]", {"enabled", "session_minutes"})) ||
+        std::int64_t minutes = s.dashboard.signInLifetime.count();
+        if ((err = r.onlyKeys(*t, "[dashboard]", {"enabled", "sign_in_minutes"})) ||
             (err = r.boolean(*t, "enabled", s.dashboard.enabled)) ||
-            (err = r.integer(*t, "session_minutes", minutes, 5, 7 * 24 * 60)))
+            (err = r.integer(*t, "sign_in_minutes", minutes, 5, 7 * 24 * 60)))
             return tl::unexpected(*err);
-        s.dashboard.sessionLifetime = std::chrono::minutes(minutes);
+        s.dashboard.signInLifetime = std::chrono::minutes(minutes);
     }
     if (err) return tl::unexpected(*err);
 

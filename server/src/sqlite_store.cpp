@@ -98,10 +98,10 @@ struct Connection {
                     "CREATE INDEX IF NOT EXISTS learner_tokens_user ON learner_tokens(username);"
                     "CREATE TABLE IF NOT EXISTS instructors(name TEXT PRIMARY KEY, hash TEXT NOT NULL,"
                     " created_ms INTEGER NOT NULL);"
-                    "CREATE TABLE IF NOT EXISTS dashboard_sessions(id TEXT PRIMARY KEY, digest TEXT NOT NULL,"
+                    "CREATE TABLE IF NOT EXISTS dashboard_signins(id TEXT PRIMARY KEY, digest TEXT NOT NULL,"
                     " instructor TEXT NOT NULL, created_ms INTEGER NOT NULL, expires_ms INTEGER NOT NULL);"
-                    "CREATE INDEX IF NOT EXISTS dashboard_sessions_instructor"
-                    " ON dashboard_sessions(instructor);"
+                    "CREATE INDEX IF NOT EXISTS dashboard_signins_instructor"
+                    " ON dashboard_signins(instructor);"
                     "CREATE TABLE IF NOT EXISTS audit_log(seq INTEGER PRIMARY KEY AUTOINCREMENT,"
                     " at_ms INTEGER NOT NULL, actor TEXT NOT NULL, action TEXT NOT NULL,"
                     " subject TEXT NOT NULL, detail TEXT NOT NULL);"
@@ -277,7 +277,7 @@ public:
                                       " VALUES (?1, ?2, ?3)");
             Use(put).text(1, instructor.name).text(2, instructor.hash).int64(3, instructor.createdMs).step();
             if (sqlite3_changes(c.db) == 0) return false;
-            Statement end(c.db, "DELETE FROM dashboard_sessions WHERE instructor = ?1");
+            Statement end(c.db, "DELETE FROM dashboard_signins WHERE instructor = ?1");
             Use(end).text(1, instructor.name).step();
             return true;
         });
@@ -297,7 +297,7 @@ public:
             Statement remove(c.db, "DELETE FROM instructors WHERE name = ?1");
             Use(remove).text(1, name).step();
             const bool removed = sqlite3_changes(c.db) > 0;
-            Statement end(c.db, "DELETE FROM dashboard_sessions WHERE instructor = ?1");
+            Statement end(c.db, "DELETE FROM dashboard_signins WHERE instructor = ?1");
             Use(end).text(1, name).step();
             return removed;
         });
@@ -312,37 +312,37 @@ public:
         return out;
     }
 
-    void putSession(const DashboardSessionRecord& session, std::int64_t nowMs) override {
+    void putSignIn(const SignInRecord& signIn, std::int64_t nowMs) override {
         inTransaction([&](Connection& c) {
-            Statement expire(c.db, "DELETE FROM dashboard_sessions WHERE expires_ms <= ?1");
+            Statement expire(c.db, "DELETE FROM dashboard_signins WHERE expires_ms <= ?1");
             Use(expire).int64(1, nowMs).step();
             Statement put(c.db,
-                          "INSERT INTO dashboard_sessions(id, digest, instructor, created_ms, expires_ms)"
+                          "INSERT INTO dashboard_signins(id, digest, instructor, created_ms, expires_ms)"
                           " VALUES (?1, ?2, ?3, ?4, ?5)");
             Use(put)
-                .text(1, session.id)
-                .text(2, session.digest)
-                .text(3, session.instructor)
-                .int64(4, session.createdMs)
-                .int64(5, session.expiresMs)
+                .text(1, signIn.id)
+                .text(2, signIn.digest)
+                .text(3, signIn.instructor)
+                .int64(4, signIn.createdMs)
+                .int64(5, signIn.expiresMs)
                 .step();
             return true;
         });
     }
 
-    std::optional<DashboardSessionRecord> getSession(std::string_view id) override {
+    std::optional<SignInRecord> getSignIn(std::string_view id) override {
         auto c = m_pool.acquire();
-        Statement s(
-            c->db, "SELECT digest, instructor, created_ms, expires_ms FROM dashboard_sessions WHERE id = ?1");
+        Statement s(c->db,
+                    "SELECT digest, instructor, created_ms, expires_ms FROM dashboard_signins WHERE id = ?1");
         Use q(s);
         q.text(1, id);
         if (!q.step()) return std::nullopt;
-        return DashboardSessionRecord{std::string(id), q.textAt(0), q.textAt(1), q.int64At(2), q.int64At(3)};
+        return SignInRecord{std::string(id), q.textAt(0), q.textAt(1), q.int64At(2), q.int64At(3)};
     }
 
-    void removeSession(std::string_view id) override {
+    void removeSignIn(std::string_view id) override {
         inTransaction([&](Connection& c) {
-            Statement s(c.db, "DELETE FROM dashboard_sessions WHERE id = ?1");
+            Statement s(c.db, "DELETE FROM dashboard_signins WHERE id = ?1");
             Use(s).text(1, id).step();
             return true;
         });

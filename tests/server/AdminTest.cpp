@@ -117,13 +117,13 @@ TEST_P(AdminTool, InstructorsAndTheOutbox) {
     admin::Admin tool(*store, "demo");
     tool.addInstructor("carla", "first", false);
     EXPECT_THROW(tool.addInstructor("carla", "again", false), admin::AdminError);
-    store->putSession({"s1", "digest", "carla", 1, 1'000'000}, 1);
+    store->putSignIn({"s1", "digest", "carla", 1, 1'000'000}, 1);
     tool.addInstructor("carla", "second", true);
-    EXPECT_FALSE(store->getSession("s1")) << "a new password ends the sign-ins made with the old one";
+    EXPECT_FALSE(store->getSignIn("s1")) << "a new password ends the sign-ins made with the old one";
     EXPECT_TRUE(server::verifyPassword(store->getInstructor("carla")->hash, "second"));
-    store->putSession({"s2", "digest", "carla", 1, 1'000'000}, 1);
+    store->putSignIn({"s2", "digest", "carla", 1, 1'000'000}, 1);
     tool.removeInstructor("carla");
-    EXPECT_FALSE(store->getSession("s2"));
+    EXPECT_FALSE(store->getSignIn("s2"));
     EXPECT_TRUE(tool.instructorNames().empty());
     EXPECT_THROW(tool.removeInstructor("carla"), admin::AdminError);
     EXPECT_THROW(tool.exportXapi({}, std::cout), admin::AdminError) << "xAPI needs [xapi] homepage";

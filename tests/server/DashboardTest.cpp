@@ -41,8 +41,8 @@ std::string formToken(const std::string& html) {
 }
 
 struct SignedIn {
-    std::string cookie; // "resultsd_session=..."
-    std::string token;  // the form token of that session
+    std::string cookie; // "resultsd_signin=..."
+    std::string token;  // the form token of that sign-in
     std::string setCookie;
 };
 
@@ -57,7 +57,7 @@ protected:
         auto http = testHttpSettings();
         http.trustedProxies = {"127.0.0.1"};
         server::DashboardSettings dash;
-        dash.sessionLifetime = std::chrono::minutes(30);
+        dash.signInLifetime = std::chrono::minutes(30);
         srv = std::make_unique<RunningServer>(*store, http, testLoginSettings(), clock.function(),
                                               server::LoginService::PasswordCheck{}, dash);
     }
@@ -73,18 +73,18 @@ protected:
         auto page = c.Get((base + "/signin").c_str(), extra);
         EXPECT_TRUE(page && page->status == 200);
         if (!page) return {};
-        auto pre = setCookie(page, "resultsd_signin");
+        auto pre = setCookie(page, "resultsd_form");
         EXPECT_TRUE(pre);
         httplib::Headers headers = extra;
-        headers.emplace("Cookie", "resultsd_signin=" + pre.value_or(""));
+        headers.emplace("Cookie", "resultsd_form=" + pre.value_or(""));
         auto r = c.Post((base + "/signin").c_str(), headers,
                         "username=carla&password=carla-pass&csrf=" + formToken(page->body),
                         "application/x-www-form-urlencoded");
         EXPECT_TRUE(r && r->status == 303) << (r ? r->body : "no answer");
         SignedIn s;
-        auto session = r ? setCookie(r, "resultsd_session", &s.setCookie) : std::nullopt;
-        EXPECT_TRUE(session);
-        s.cookie = "resultsd_session=" + session.value_or("");
+        auto signedIn = r ? setCookie(r, "resultsd_signin", &s.setCookie) : std::nullopt;
+        EXPECT_TRUE(signedIn);
+        s.cookie = "resultsd_signin=" + signedIn.value_or("");
         auto home = c.Get((base + "/").c_str(), {{"Cookie", s.cookie}});
         EXPECT_TRUE(home && home->status == 200);
         if (home) s.token = formToken(home->body);
@@ -148,7 +148,7 @@ TEST_P(Dashboard, GameCredentialsAndStrangersGetNoPage) {
             const bool game = std::string(what) != "nothing";
             EXPECT_EQ(r->status, game ? 403 : route.stranger)
                 << route.method << " " << path << " with " << what;
-            EXPECT_FALSE(setCookie(r, "resultsd_session")) << path;
+            EXPECT_FALSE(setCookie(r, "resultsd_signin")) << path;
             EXPECT_NE(r->get_header_value("Content-Security-Policy").find("default-src 'none'"),
                       std::string::npos)
                 << path;
@@ -156,7 +156,7 @@ TEST_P(Dashboard, GameCredentialsAndStrangersGetNoPage) {
     EXPECT_TRUE(store->stat("demo_anna_Game_3_.es3")) << "a refused reset removed the file";
 }
 
-TEST_P(Dashboard, SessionCookieFormTokensAndExpiry) {
+TEST_P(Dashboard, SignInCookieFormTokensAndExpiry) {
     auto direct = signIn();
     for (const char* flag : {"HttpOnly", "SameSite=Strict", "Path=/results/admin/", "Max-Age=1800"})
         EXPECT_NE(direct.setCookie.find(flag), std::string::npos) << flag << " in " << direct.setCookie;
@@ -166,7 +166,7 @@ TEST_P(Dashboard, SessionCookieFormTokensAndExpiry) {
     ASSERT_EQ(direct.token.size(), 64u);
     EXPECT_NE(direct.token, overTls.token) << "each sign-in has its own form token";
 
-    // Every form needs its session's token.
+    // Every form needs its sign-in's token.
     for (const std::string& form : {std::string("from=2024-05-01"), "from=2024-05-01&csrf=" + overTls.token,
                                     "from=2024-05-01&csrf=" + direct.token.substr(1)}) {
         auto r = post(direct, "/filter", form);
@@ -181,20 +181,20 @@ TEST_P(Dashboard, SessionCookieFormTokensAndExpiry) {
     // A sign-in form without its cookie's double, or a wrong password, signs nobody in.
     auto c = srv->client(false);
     auto forged =
-        c.Post((base + "/signin").c_str(), {{"Cookie", "resultsd_signin=0123456789abcdef0123456789abcdef"}},
+        c.Post((base + "/signin").c_str(), {{"Cookie", "resultsd_form=0123456789abcdef0123456789abcdef"}},
                "username=carla&password=carla-pass&csrf=fedcba9876543210fedcba9876543210",
                "application/x-www-form-urlencoded");
     ASSERT_TRUE(forged);
     EXPECT_EQ(forged->status, 403);
     auto wrong =
-        c.Post((base + "/signin").c_str(), {{"Cookie", "resultsd_signin=0123456789abcdef0123456789abcdef"}},
+        c.Post((base + "/signin").c_str(), {{"Cookie", "resultsd_form=0123456789abcdef0123456789abcdef"}},
                "username=carla&password=nope&csrf=0123456789abcdef0123456789abcdef",
                "application/x-www-form-urlencoded");
     ASSERT_TRUE(wrong);
     EXPECT_EQ(wrong->status, 401);
-    EXPECT_FALSE(setCookie(wrong, "resultsd_session"));
+    EXPECT_FALSE(setCookie(wrong, "resultsd_signin"));
 
-    // Signing out ends that session only; the other ends at its lifetime.
+    // Signing out ends that sign-in only; the other ends at its lifetime.
     auto out = post(direct, "/signout", "csrf=" + direct.token);
     ASSERT_TRUE(out);
     EXPECT_EQ(out->status, 303);

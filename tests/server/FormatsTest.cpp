@@ -145,7 +145,7 @@ TEST(Settings, ErrorsCarryFileLineAndColumn) {
         {"[server]\nmax_header_bytes = 100\n", "f.toml:2:20: max_header_bytes must be between 1024"},
         {"[server]\nthreads = 512\n", "f.toml:2:11: unknown setting 'threads' in [server]"},
         {"[dashboard]\nenabled = \"yes\"\n", "f.toml:2:11: enabled must be true or false"},
-        {"[dashboard]\nsession_minutes = 1\n", "f.toml:2:19: session_minutes must be between 5 and 10080"},
+        {"[dashboard]\nsign_in_minutes = 1\n", "f.toml:2:19: sign_in_minutes must be between 5 and 10080"},
         {"[project]\npass_percentage = 101\n", "f.toml:2:19: pass_percentage must be between 0 and 100"},
         {"[xapi]\nhomepage = \"results.example.org\"\n",
          "f.toml:2:12: homepage must be an http or https URL"},

@@ -53,7 +53,7 @@ struct LoginSettings {
 struct DashboardSettings {
     bool enabled = true;
     // A sign-in lasts this long, however busy; then the instructor signs in again.
-    std::chrono::minutes sessionLifetime{480};
+    std::chrono::minutes signInLifetime{480};
     // From this percentage on an attempt counts as passed (the overview, the learner pages and xAPI).
     std::int32_t passPercentage = 80;
 };

@@ -67,7 +67,7 @@ struct InstructorRecord {
 
 // A dashboard sign-in as the store keeps it: like a learner token, the public half finds the row and
 // only a digest of the secret half is kept.
-struct DashboardSessionRecord {
+struct SignInRecord {
     std::string id;     // public half (hex)
     std::string digest; // BLAKE2b-256 of the secret half (hex)
     std::string instructor;
@@ -144,16 +144,16 @@ public:
     virtual std::size_t removeTokens(std::string_view user) = 0;
 
     // Instructors of the dashboard. putInstructor returns false when the name exists and `replace` is
-    // not set; replacing or removing an instructor also ends their dashboard sessions.
+    // not set; replacing or removing an instructor also ends their dashboard sign-ins.
     virtual bool putInstructor(const InstructorRecord& instructor, bool replace) = 0;
     virtual std::optional<InstructorRecord> getInstructor(std::string_view name) = 0;
     virtual bool removeInstructor(std::string_view name) = 0;
     virtual std::vector<InstructorRecord> instructors() = 0; // in name order
 
-    // Dashboard sessions; storing one drops every session that expired by `nowMs`.
-    virtual void putSession(const DashboardSessionRecord& session, std::int64_t nowMs) = 0;
-    virtual std::optional<DashboardSessionRecord> getSession(std::string_view id) = 0;
-    virtual void removeSession(std::string_view id) = 0;
+    // Dashboard sign-ins; storing one drops every sign-in that expired by `nowMs`.
+    virtual void putSignIn(const SignInRecord& signIn, std::int64_t nowMs) = 0;
+    virtual std::optional<SignInRecord> getSignIn(std::string_view id) = 0;
+    virtual void removeSignIn(std::string_view id) = 0;
 
     virtual void appendAudit(const AuditEntry& entry) = 0;
     // The newest `limit` entries, newest first.

@@ -208,8 +208,8 @@ def run(args):
         driver.find_element(By.ID, "password").send_keys(INSTRUCTOR_PASSWORD)
         driver.find_element(By.CSS_SELECTOR, "form.signin button").click()
         expect_heading(driver, "Course overview")
-        session = next(c for c in driver.get_cookies() if c["name"] == "resultsd_session")
-        assert session["httpOnly"] and session.get("sameSite") == "Strict", session
+        signed_in = next(c for c in driver.get_cookies() if c["name"] == "resultsd_signin")
+        assert signed_in["httpOnly"] and signed_in.get("sameSite") == "Strict", signed_in
 
         # The overview's numbers of the seeded store.
         assert cells(driver, "Per game") == [["Game 3", "4", "4", "50 %", "83.5 %", "2 min 18 s", "1"]], \
@@ -284,12 +284,12 @@ def run(args):
         audit = cells(driver, "Audit log")
         assert audit[0][1:4] == ["instructor carla", "reset", f"{PREFIX}_anna_Game_{GAME}_.es3"], audit
 
-        # Signing out ends the session.
+        # Signing out ends the sign-in.
         driver.find_element(By.CSS_SELECTOR, "header form button").click()
         expect_heading(driver, "Sign in")
         driver.get(server.base + "/")
         expect_heading(driver, "Sign in")
-        status, _, _ = request(server.base + "/", headers={"Cookie": "resultsd_session=" + session["value"]})
+        status, _, _ = request(server.base + "/", headers={"Cookie": "resultsd_signin=" + signed_in["value"]})
         assert status == 401, status
         return 0
     finally:
