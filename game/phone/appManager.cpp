@@ -32,6 +32,15 @@ void appManager::phoneActive(bool opt) {
     phoneOnscreen = opt;
 }
 
+void appManager::showPhone() {
+    if (!phoneOnscreen || openingApp) return;
+    appOpen = false;
+    uiController::UIopen = false;
+    if (appManager* shell = instance.get())
+        if (engine::Object* p = shell->phone.get()) engine::ui::setVisible(*p, true);
+    phoneOnscreen = true;
+}
+
 void appManager::openApp(std::int32_t app) {
     appManager* shell = instance.get();
     currentAppID = app;
@@ -47,8 +56,9 @@ void appManager::openApp(std::int32_t app) {
         return;
     }
     if (!known)
-        engine::guardFailed(fmt::format("appManager.openApp({}) has no panel to show", app),
-                            fmt::format("list the application's panel at index {} of appManager.appsList", app));
+        engine::guardFailed(
+            fmt::format("appManager.openApp({}) has no panel to show", app),
+            fmt::format("list the application's panel at index {} of appManager.appsList", app));
     if (app >= 2) {
         uiController::UIopen = true;
         appOpen = true;

@@ -1,9 +1,9 @@
 #pragma once
 // The phone shell. Partial: for now only the map button's switch (recorded in `mapDisabled`),
-// putting the phone on or off the screen (`phoneActive`), closing the open application
-// (`closeApp`) and clearing a home icon's badge (`clearAlert`) exist, with the timing constant
-// `wipeSpeed`; opening applications, the home button and the badges' counts join it with the
-// phone subsystem.
+// putting the phone on or off the screen (`phoneActive`), bringing the home screen back while
+// the phone is out (`showPhone`), opening and closing applications (`openApp`, `closeApp`) and
+// clearing a home icon's badge (`clearAlert`) exist, with the timing constant `wipeSpeed`; the
+// home button, the map view and the badges' counts join it with the phone subsystem.
 //
 // The first shell created while none is live takes `instance`; the static operations act on
 // it and do nothing without one. Before its first frame the shell takes `appsList[currentAppID]`
@@ -53,6 +53,10 @@ public:
     // Brings the phone's home screen out (true) or slides it away (false) and clears
     // uiController.UIopen; ignored entirely while the map view is open.
     static void phoneActive(bool opt);
+    // Only while the phone is out and no application is opening: no application shows any
+    // more (appOpen and uiController.UIopen cleared) and the home screen slides in. Otherwise
+    // nothing (the phone put away stays away).
+    static void showPhone();
     // Opens application `app` (0 calculator, 2 chat, ...): it becomes the current one; for ids
     // from 2 up, UIopen and appOpen are set at once; the player stops; then, on the shell, the
     // home screen slides away after wipeSpeed if the phone is out, and after another wipeSpeed

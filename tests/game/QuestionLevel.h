@@ -13,6 +13,7 @@
 #include "assessment/multiChoice.h"
 #include "assessment/questionController.h"
 #include "engine/ui/Ui.h"
+#include "game/CalculatorLevel.h"
 #include "game/HudLevel.h"
 #include "game/StepLevel.h"
 #include "phone/appManager.h"
@@ -56,6 +57,7 @@ protected:
     answerManager* manager = nullptr;
     Object* roy = nullptr;  // Roy's conversation
     Object* chat = nullptr; // the chat application's panel
+    Calculator* calculator = nullptr;
 
     void SetUp() override {
         StepTest::SetUp();
@@ -68,8 +70,8 @@ protected:
         phone();
     }
 
-    // The phone: home screen, the calculator, map and chat panels; the chat's conversation
-    // lists (Roy's) and its message templates.
+    // The phone: home screen, the calculator (CalculatorLevel.h), map and chat panels; the chat's
+    // conversation lists (Roy's) and its message templates.
     void phone() {
         auto& w = world();
         Object& apps = hud_level::element(w, hud.canvas, "Apps");
@@ -83,6 +85,7 @@ protected:
             shell.appsList.emplace_back(&panel);
             chat = &panel;
         }
+        calculator = &calculator_level::build(w, *shell.appsList.front());
         auto* controller = hud.controller->ChatController->getComponent<chatController>();
         Object* lists = hud.controller->chatLists.get();
         roy = &hud_level::element(w, lists, "Roy");
