@@ -57,4 +57,61 @@ inline Calculator& build(engine::World& w, Object& panel) {
     return calc;
 }
 
+// Presses keys by their operations: digits, ". + - * / = %", r √, n ±, c C, E CE, M M+, m M-,
+// R MR, X MC, K OK.
+inline void press(Calculator& c, const std::string& typed) {
+    for (char k : typed) switch (k) {
+        case '.':
+            c.DotPressed();
+            break;
+        case '+':
+            c.PlusPressed();
+            break;
+        case '-':
+            c.MinusPressed();
+            break;
+        case '*':
+            c.TimesPressed();
+            break;
+        case '/':
+            c.DividePressed();
+            break;
+        case '=':
+            c.EqualsPressed();
+            break;
+        case '%':
+            c.PercentPressed();
+            break;
+        case 'r':
+            c.SqrtPressed();
+            break;
+        case 'n':
+            c.PMPressed();
+            break;
+        case 'c':
+            c.CPressed();
+            break;
+        case 'E':
+            c.CEPressed();
+            break;
+        case 'M':
+            c.MPlusPressed();
+            break;
+        case 'm':
+            c.MMinusPressed();
+            break;
+        case 'R':
+            c.MRPressed();
+            break;
+        case 'X':
+            c.MCPressed();
+            break;
+        case 'K':
+            c.OKButtonPressed();
+            break;
+        default:
+            c.NumberPressed(k - '0');
+        }
+}
+
 } // namespace calculator_level

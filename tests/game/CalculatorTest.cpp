@@ -19,60 +19,7 @@ struct Listener : Behaviour {
 class Calc : public QuestionTest {
 protected:
     Object& panel() { return calculator->gameObject(); }
-    // Presses keys by their operations: digits, ". + - * / = %", r √, n ±, c C, E CE, M M+,
-    // m M-, R MR, X MC.
-    void keys(const std::string& typed) {
-        Calculator& c = *calculator;
-        for (char k : typed) switch (k) {
-            case '.':
-                c.DotPressed();
-                break;
-            case '+':
-                c.PlusPressed();
-                break;
-            case '-':
-                c.MinusPressed();
-                break;
-            case '*':
-                c.TimesPressed();
-                break;
-            case '/':
-                c.DividePressed();
-                break;
-            case '=':
-                c.EqualsPressed();
-                break;
-            case '%':
-                c.PercentPressed();
-                break;
-            case 'r':
-                c.SqrtPressed();
-                break;
-            case 'n':
-                c.PMPressed();
-                break;
-            case 'c':
-                c.CPressed();
-                break;
-            case 'E':
-                c.CEPressed();
-                break;
-            case 'M':
-                c.MPlusPressed();
-                break;
-            case 'm':
-                c.MMinusPressed();
-                break;
-            case 'R':
-                c.MRPressed();
-                break;
-            case 'X':
-                c.MCPressed();
-                break;
-            default:
-                c.NumberPressed(k - '0');
-            }
-    }
+    void keys(const std::string& typed) { calculator_level::press(*calculator, typed); }
     std::string memory() { return calculator->memoryText->text; }
     bool okShown() { return calculator->okbutton->activeSelf(); }
     // Opens the calculator as a question does and waits until it shows.
