@@ -4,6 +4,9 @@
 #include "engine/Object.h"
 #include "engine/World.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace engine {
 
 std::shared_ptr<AnimationClip> AnimationClip::read(const FieldSource& s, FieldErrors& e) {
@@ -11,6 +14,30 @@ std::shared_ptr<AnimationClip> AnimationClip::read(const FieldSource& s, FieldEr
     bool ok = detail::readLength(s, c->length, "an animation", e);
     ok = detail::readMember(s, "name", c->name, e) && ok;
     ok = detail::readMember(s, "loop", c->loop, e) && ok;
+    if (auto events = s.member("events"); events && events->kind() != FieldSource::Kind::Null) {
+        if (events->kind() != FieldSource::Kind::Sequence) {
+            detail::wrongType(*events, "a list of {time, message}", e);
+            return nullptr;
+        }
+        for (std::size_t i = 0; i < events->size(); ++i) {
+            auto item = events->item(i);
+            AnimationClip::Event ev;
+            if (item->kind() != FieldSource::Kind::Map || !item->member("time") || !item->member("message")) {
+                e.add(*item, "an animation event needs both time and message");
+                ok = false;
+                continue;
+            }
+            ok = detail::readMember(*item, "time", ev.time, e) && ok;
+            ok = detail::readMember(*item, "message", ev.message, e) && ok;
+            if (ev.time < 0 || (!c->loop && ev.time > c->length)) {
+                e.add(*item, "an animation event's time must lie within the clip's length");
+                ok = false;
+            }
+            c->events.push_back(std::move(ev));
+        }
+        std::stable_sort(c->events.begin(), c->events.end(),
+                         [](const Event& a, const Event& b) { return a.time < b.time; });
+    }
     return ok ? c : nullptr;
 }
 
@@ -38,6 +65,7 @@ bool Animation::begin(AnimationClipRef c, bool told) {
     if (c == m_playing && isPlaying()) return true;
     m_playing = std::move(c);
     m_startedAt = now();
+    m_sentUpTo = -1;
     if (told) voice.say(gameObject(), "animation", nameOf(*m_playing));
     return true;
 }
@@ -78,5 +106,23 @@ void Animation::onEnable() {
 }
 
 void Animation::onDisable() { stop(); }
+
+void Animation::update() {
+    if (!m_playing || m_playing->events.empty()) return;
+    const AnimationClipRef playing = m_playing;
+    const double from = m_sentUpTo, to = now() - m_startedAt;
+    if (to <= from) return;
+    m_sentUpTo = to;
+    const double round = playing->loop && playing->length > 0 ? playing->length : 0;
+    const long first = round > 0 ? static_cast<long>(std::floor(std::max(from, 0.0) / round)) : 0;
+    const long last = round > 0 ? static_cast<long>(std::floor(to / round)) : 0;
+    for (long n = first; n <= last; ++n)
+        for (const auto& ev : playing->events) {
+            double at = static_cast<double>(n) * round + ev.time;
+            if (at <= from || at > to) continue;
+            gameObject().sendMessage(ev.message);
+            if (m_playing != playing || !isActiveAndEnabled()) return; // stopped or replaced
+        }
+}
 
 } // namespace engine

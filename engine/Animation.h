@@ -27,8 +27,16 @@
 // disabling it stops the clip. Clips are found by their name, so two assets of one name in
 // `clips` leave the second unreachable.
 //
+// Authored moments: a clip may list events, named messages sent to the animation's own object
+// (Object::sendMessage) when the clip reaches their time. They are checked in update, once per
+// frame: every event whose time the clip passed since the previous frame is sent, in order of
+// time (an event at 0 in the first update after the clip started; a looping clip sends its
+// events again each round; a clip that is stopped or replaced sends none of the rest). A frame
+// late, never early.
+//
 // Authored form of a clip (a level file's asset of type "animation"):
 //   {animation: roy blink, name: blink, length: 0.2, loop: true}   # name: the id when absent
+//   {animation: titles, length: 8, events: [{time: 0.5, message: loadText}, {time: 6, message: showPrompt}]}
 #include "engine/Assets.h"
 #include "engine/ClassInfo.h"
 #include "engine/Transcript.h"
@@ -45,9 +53,14 @@ struct FieldErrors;
 
 struct AnimationClip : Asset {
     static constexpr const char* assetType = "animation";
+    struct Event {
+        float time = 0; // seconds into the clip
+        std::string message;
+    };
     std::string name;
     float length = 0;
     bool loop = false;
+    std::vector<Event> events; // by time
     static std::shared_ptr<AnimationClip> read(const FieldSource& s, FieldErrors& e);
 };
 using AnimationClipRef = std::shared_ptr<const AnimationClip>;
@@ -75,6 +88,7 @@ public:
 
     void onEnable() override;
     void onDisable() override;
+    void update() override;
 
 private:
     bool begin(AnimationClipRef c, bool told);
@@ -82,6 +96,7 @@ private:
 
     AnimationClipRef m_playing;
     double m_startedAt = 0;
+    double m_sentUpTo = -1; // seconds into the clip up to which its events have been sent
 };
 
 } // namespace engine

@@ -10,6 +10,12 @@ namespace engine {
 
 Object& RaycastHit::object() const { return collider->gameObject(); }
 
+glm::vec3 aimPoint(const Object& object) {
+    if (auto* collider = object.getComponent<Collider>())
+        return object.transform().transformPoint(collider->center);
+    return object.transform().position();
+}
+
 // ---------------------------------------------------------------------------------------
 // Geometry
 

@@ -88,6 +88,9 @@ struct WorldShape {
 std::optional<float> intersect(const WorldShape& shape, const Ray& ray, glm::vec3* normal = nullptr);
 bool overlaps(const WorldShape& a, const WorldShape& b);
 
+// Where to aim to hit `object`: the centre of its first collider, else its position.
+glm::vec3 aimPoint(const Object& object);
+
 class Collider : public Behaviour {
 public:
     ENGINE_TRACK_ENABLED(Collider)

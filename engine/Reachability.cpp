@@ -1,5 +1,6 @@
 #include "engine/Reachability.h"
 
+#include "engine/Url.h"
 #include "engine/World.h"
 
 #include <httplib.h>
@@ -37,11 +38,7 @@ void HttpReachability::join() {
 }
 
 NetStatus HttpReachability::probe(const std::string& url, float timeoutSeconds) {
-    // "scheme://host[:port]" goes to the client, the rest is the request path.
-    auto schemeEnd = url.find("://");
-    auto pathStart = url.find('/', schemeEnd == std::string::npos ? 0 : schemeEnd + 3);
-    std::string origin = pathStart == std::string::npos ? url : url.substr(0, pathStart);
-    std::string path = pathStart == std::string::npos ? "/" : url.substr(pathStart);
+    auto [origin, path] = splitUrl(url);
     httplib::Client client(origin);
     if (!client.is_valid()) return NetStatus::NoConnection;
     auto whole = static_cast<time_t>(timeoutSeconds);

@@ -78,7 +78,7 @@ Object& World::newObject(std::string name, Object* parent) {
     Object& o = *slot.object;
     o.m_creationSerial = m_nextCreationSerial++;
     ++m_liveObjects;
-    o.m_scene = parent ? parent->m_scene : (m_buildingScene ? m_buildingScene : m_loaded.back().id);
+    o.m_scene = parent ? parent->m_scene : (m_buildingScene ? m_buildingScene : activeSceneId());
     if (parent) {
         o.m_parent = parent;
         parent->m_children.push_back(&o);
@@ -530,10 +530,18 @@ bool World::hasScene(std::string_view name) const {
     return m_sceneBuilders.find(name) != m_sceneBuilders.end();
 }
 
+// The first scene loaded that is still there: additive loads join beside it and never take its
+// place, so unloading one of them never takes objects created at run time with it.
 const std::string& World::activeScene() const {
-    for (auto it = m_loaded.rbegin(); it != m_loaded.rend(); ++it)
-        if (it->id != 0) return it->name;
+    for (const Scene& s : m_loaded)
+        if (s.id != 0) return s.name;
     return persistentSceneName;
+}
+
+int World::activeSceneId() const {
+    for (const Scene& s : m_loaded)
+        if (s.id != 0) return s.id;
+    return 0;
 }
 
 bool World::isSceneLoaded(std::string_view name) const {

@@ -123,6 +123,7 @@ public:
     Clock& clock() { return m_clock; }
     const Clock& clock() const { return m_clock; }
     Input& input() { return m_input; }
+    const Input& input() const { return m_input; }
     Log& log() { return m_log; }
     // What the learner sees and hears (the runner prints it).
     Transcript& transcript() { return m_transcript; }
@@ -160,6 +161,8 @@ public:
     // The same, completed over `backgroundLoadFrames` frames; poll the operation's isDone.
     std::shared_ptr<AsyncOperation> loadSceneAsync(const std::string& name, LoadMode mode = LoadMode::Single);
     void unloadScene(const std::string& name); // at the end of the frame
+    // The scene new objects join: the one a single load brought (additive loads join beside it
+    // and do not replace it); if it is unloaded, the earliest loaded scene still there.
     const std::string& activeScene() const;
     bool isSceneLoaded(std::string_view name) const;
     int backgroundLoadFrames = 2;
@@ -216,6 +219,7 @@ private:
     void runSceneLoads();
     bool loadNow(const std::string& name, LoadMode mode);
     void performLoad(const std::string& name, LoadMode mode);
+    int activeSceneId() const;
     void index(Object& o);
     void unindex(Object& o);
     void compactUpdateLists();

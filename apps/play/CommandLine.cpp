@@ -3,21 +3,19 @@
 #include "InputScript.h"
 #include "Runner.h"
 #include "Settings.h"
-
 #include "engine/Log.h"
 #include "engine/Transcript.h"
 #include "engine/level/Level.h"
 
 #include <CLI/CLI.hpp>
+#include <filesystem>
 #include <fmt/format.h>
 #include <fmt/ostream.h>
+#include <fstream>
+#include <ostream>
 #include <spdlog/cfg/env.h>
 #include <spdlog/sinks/ostream_sink.h>
 #include <spdlog/spdlog.h>
-
-#include <filesystem>
-#include <fstream>
-#include <ostream>
 
 namespace play {
 
@@ -169,6 +167,9 @@ int commandLine(int argc, const char* const* argv, std::ostream& out, std::ostre
     options.seconds = seconds;
     options.delta = delta;
     options.reachabilityUrl = settings->reachabilityUrl;
+    options.results = settings->results;
+    options.saveFolder = settings->saveFolder;
+    options.pendingFolder = settings->pendingFolder;
     options.script = input ? &*input : nullptr;
     options.stop = stop;
     if (logOut.is_open())

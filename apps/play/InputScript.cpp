@@ -6,11 +6,10 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
 
-#include <fmt/format.h>
-
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <fmt/format.h>
 #include <fstream>
 #include <sstream>
 
@@ -72,7 +71,10 @@ constexpr std::array keyNames{"escape", "enter", "space", "tab", "backspace", "d
                               "alt",    "f1",    "f2",    "f3",  "f4",        "f5",       "f6",    "f7",
                               "f8",     "f9",    "f10",   "f11", "f12"};
 
-const char* actionList = "press, release, click, pointer, key, type, button, choose or quit";
+const char* actionList = "press, release, click, pointer, key, type, button, choose, drag, head or quit";
+
+// Fingers of a multi-finger drag stand this far apart, side by side.
+constexpr float fingerSpacing = 40;
 
 } // namespace
 
@@ -160,6 +162,9 @@ tl::expected<InputScript, std::vector<ScriptError>> InputScript::parse(std::stri
             if (verb.quoted) {
                 fail("expected " + std::string(actionList) + ", got a text in quotes");
                 ok = false;
+            } else if ((verb.text == "press" || verb.text == "release") && rest == 1 && !t[i + 1].quoted &&
+                       t[i + 1].text == "teleport") {
+                step.action = verb.text == "press" ? Action::PressTeleport : Action::ReleaseTeleport;
             } else if (verb.text == "press" || verb.text == "release" || verb.text == "click" ||
                        verb.text == "quit") {
                 step.action = verb.text == "press"     ? Action::Press
@@ -167,8 +172,40 @@ tl::expected<InputScript, std::vector<ScriptError>> InputScript::parse(std::stri
                               : verb.text == "click"   ? Action::Click
                                                        : Action::Quit;
                 if (rest != 0) {
-                    fail(verb.text + " takes nothing after it");
+                    fail(verb.text == "press" || verb.text == "release"
+                             ? verb.text + " takes nothing after it, or teleport"
+                             : verb.text + " takes nothing after it");
                     ok = false;
+                }
+            } else if (verb.text == "drag") {
+                step.action = Action::Drag;
+                std::optional<double> v[5];
+                for (std::size_t k = 0; k < 5; ++k) v[k] = k < rest ? number(t[i + 1 + k]) : std::nullopt;
+                bool numbers = v[0] && v[1] && v[2] && v[3] && v[4] && *v[4] >= 0;
+                bool fingers = rest == 5;
+                if (rest == 7 && !t[i + 6].quoted && t[i + 6].text == "fingers") {
+                    auto n = number(t[i + 7]);
+                    fingers = n && *n >= 1 && *n <= 10 && *n == std::floor(*n);
+                    if (fingers) step.fingers = static_cast<int>(*n);
+                }
+                if (!numbers || !fingers) {
+                    fail("drag needs X1 Y1 X2 Y2 SECONDS (screen points, seconds 0 or more), then optionally "
+                         "fingers N (1 to 10)");
+                    ok = false;
+                } else {
+                    step.point = {static_cast<float>(*v[0]), static_cast<float>(*v[1])};
+                    step.to = {static_cast<float>(*v[2]), static_cast<float>(*v[3])};
+                    step.duration = *v[4];
+                }
+            } else if (verb.text == "head") {
+                step.action = Action::Head;
+                auto yaw = rest == 2 ? number(t[i + 1]) : std::nullopt;
+                auto pitch = rest == 2 ? number(t[i + 2]) : std::nullopt;
+                if (!yaw || !pitch) {
+                    fail("head needs YAW PITCH in degrees");
+                    ok = false;
+                } else {
+                    step.point = {static_cast<float>(*yaw), static_cast<float>(*pitch)};
                 }
             } else if (verb.text == "pointer") {
                 if (rest == 1 && t[i + 1].quoted) {
@@ -254,10 +291,7 @@ bool InputScript::due(const Step& step, engine::World& world) {
 void InputScript::aim(engine::Object& target, const std::string& where, engine::World& world) {
     auto& input = world.input();
     if (engine::Camera* camera = engine::Camera::main()) {
-        glm::vec3 at = target.transform().position();
-        if (auto* collider = target.getComponent<engine::Collider>())
-            at = target.transform().transformPoint(collider->center);
-        glm::vec3 screen = camera->worldToScreenPoint(at);
+        glm::vec3 screen = camera->worldToScreenPoint(engine::aimPoint(target));
         if (screen.z > 0)
             input.setPointer({screen.x, screen.y});
         else
@@ -298,6 +332,23 @@ void InputScript::perform(const Step& step, engine::World& world) {
     case Action::Release:
         input.setPrimary(false);
         break;
+    case Action::PressTeleport:
+        input.setTeleport(true);
+        break;
+    case Action::ReleaseTeleport:
+        input.setTeleport(false);
+        break;
+    case Action::Drag:
+        m_drag = Drag{step, world.clock().timeExact()};
+        input.setPrimary(true);
+        dragOn(world);
+        break;
+    case Action::Head:
+        if (engine::Camera* camera = engine::Camera::main())
+            camera->transform().setLocalEulerAngles({step.point.y, step.point.x, 0});
+        else
+            log.warningf("input script {}: no main camera to turn", where);
+        break;
     case Action::Click:
         input.setPrimary(true);
         input.setPrimary(false);
@@ -330,7 +381,40 @@ void InputScript::perform(const Step& step, engine::World& world) {
     if (step.action != Action::None) log.infof("input script {}: done", where);
 }
 
+// Puts every finger of the drag where it is due now; at the end the fingers lift (and the
+// primary button goes up) before the frame after the one that saw them at the end point.
+bool InputScript::dragOn(engine::World& world) {
+    auto& input = world.input();
+    Drag& d = *m_drag;
+    if (d.atEnd) {
+        for (int f = 0; f < d.step.fingers; ++f) input.releaseTouch(f);
+        input.setPrimary(false);
+        m_drag.reset();
+        return false;
+    }
+    const double elapsed = world.clock().timeExact() - d.start;
+    constexpr double slack = 1e-6; // frame times are sums of float deltas
+    float t = 0;
+    if (elapsed > 0) {
+        t = d.step.duration > 0 ? static_cast<float>(std::min(elapsed / d.step.duration, 1.0)) : 1.0f;
+        if (elapsed + slack >= d.step.duration) {
+            t = 1;
+            d.atEnd = true;
+        }
+    }
+    const glm::vec2 at = d.step.point + (d.step.to - d.step.point) * t;
+    for (int f = 0; f < d.step.fingers; ++f)
+        input.setTouch(f, at + glm::vec2(fingerSpacing * static_cast<float>(f), 0));
+    input.setPointer(at);
+    return true;
+}
+
 void InputScript::beforeFrame(engine::World& world) {
+    if (m_drag) {
+        if (dragOn(world)) return;
+        m_lastTime = world.clock().timeExact();
+        m_logFrom = world.log().lines().size();
+    }
     while (m_next < m_steps.size() && !world.quitRequested()) {
         const Step& step = m_steps[m_next];
         if (!due(step, world)) return;
@@ -340,6 +424,7 @@ void InputScript::beforeFrame(engine::World& world) {
         m_lastTime = world.clock().timeExact();
         m_logScanned = 0;
         ++m_next;
+        if (m_drag) return; // the steps after a drag wait for its end
     }
 }
 

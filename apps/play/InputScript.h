@@ -7,12 +7,12 @@
 // frame's input sampling), so what a step feeds in is seen by the next frame.
 #include "engine/Input.h"
 
-#include <glm/vec2.hpp>
-#include <tl/expected.hpp>
-
 #include <filesystem>
+#include <glm/vec2.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <tl/expected.hpp>
 #include <vector>
 
 namespace engine {
@@ -33,15 +33,34 @@ struct ScriptError {
 class InputScript {
 public:
     enum class When { Now, At, After, Log, Object };
-    enum class Action { None, Press, Release, Click, PointAt, PointTo, Key, Type, Button, Choose, Quit };
+    enum class Action {
+        None,
+        Press,
+        Release,
+        Click,
+        PressTeleport,
+        ReleaseTeleport,
+        PointAt,
+        PointTo,
+        Key,
+        Type,
+        Button,
+        Choose,
+        Drag,
+        Head,
+        Quit
+    };
     struct Step {
         int line = 0;
         When when = When::Now;
         double seconds = 0; // At: absolute time; After: delay after the previous step
         std::string text;   // Log: text a log line contains; Object: object name
         Action action = Action::None;
-        std::string argument; // object name, key name, text or a button's label
-        glm::vec2 point{0, 0};
+        std::string argument;  // object name, key name, text or a button's label
+        glm::vec2 point{0, 0}; // a screen point; a drag's start; the head's yaw and pitch
+        glm::vec2 to{0, 0};    // a drag's end
+        int fingers = 1;       // a drag's fingers
+        double duration = 0;   // a drag's seconds
     };
 
     static tl::expected<InputScript, std::vector<ScriptError>> parse(std::string_view text,
@@ -49,9 +68,10 @@ public:
     // Reads and parses a file; an unreadable file is an error of line 0.
     static tl::expected<InputScript, std::vector<ScriptError>> load(const std::filesystem::path& file);
 
-    // Runs, in order, every step whose condition holds now.
+    // Runs, in order, every step whose condition holds now. A drag runs over several frames; the
+    // steps after it wait until it has ended.
     void beforeFrame(engine::World& world);
-    bool finished() const { return m_next >= m_steps.size(); }
+    bool finished() const { return m_next >= m_steps.size() && !m_drag; }
     // The step waiting now, as "file:line: waiting for ...", or empty when finished.
     std::string waiting() const;
 
@@ -65,11 +85,20 @@ private:
     bool due(const Step& step, engine::World& world);
     void perform(const Step& step, engine::World& world);
     void aim(engine::Object& target, const std::string& where, engine::World& world);
+    // Moves the drag under way on by one frame; false once it has ended.
+    bool dragOn(engine::World& world);
+
+    struct Drag {
+        Step step;
+        double start = 0;
+        bool atEnd = false; // the fingers reached the end; they lift before the next frame
+    };
     static engine::Object* labelled(const std::string& label, engine::World& world);
 
     std::string m_file;
     std::vector<Step> m_steps;
     std::size_t m_next = 0;
+    std::optional<Drag> m_drag;
     double m_lastTime = 0;
     std::size_t m_logFrom = 0;    // log lines before this one happened before the previous step
     std::size_t m_logScanned = 0; // lines already searched for the waiting step

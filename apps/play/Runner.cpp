@@ -3,6 +3,7 @@
 #include "InputScript.h"
 #include "engine/Engine.h"
 #include "engine/Reachability.h"
+#include "engine/SaveStore.h"
 #include "engine/level/Level.h"
 
 #include <cmath>
@@ -15,10 +16,16 @@ RunResult run(const engine::Level& level, const RunOptions& options) {
     if (options.onLog) world.log().setListener(options.onLog);
     if (options.onTranscript) world.transcript().setListener(options.onTranscript);
     world.services().install(std::make_unique<engine::HttpReachability>(options.reachabilityUrl));
+    world.services().install(std::make_unique<engine::HttpCloud>(options.results));
+    auto folders = engine::FileSaveStore::userFolders("trainer");
+    if (!options.saveFolder.empty()) folders.saves = options.saveFolder;
+    if (!options.pendingFolder.empty()) folders.pending = options.pendingFolder;
+    world.services().install(std::make_unique<engine::FileSaveStore>(folders));
 
     // What --check would report as errors does not stop a run; it is logged as warnings.
     for (const auto& warning : level.warnings()) world.log().warning(warning.text());
     level.install(world);
+    if (options.prepare) options.prepare(world);
     world.loadSceneNow(level.firstScene());
 
     RunResult result;
@@ -27,6 +34,7 @@ RunResult run(const engine::Level& level, const RunOptions& options) {
         if (options.stop && options.stop->load()) break;
         // A network answer takes no simulated time: wait for it before the next frame.
         world.service<engine::Reachability>()->waitForResult();
+        world.service<engine::Cloud>()->waitForAnswers();
         if (options.script) options.script->beforeFrame(world);
         if (world.quitRequested()) break;
         world.step(options.delta);

@@ -2,12 +2,16 @@
 // The headless runner: plays an installed level from its first scene, stepping a fixed delta
 // as fast as it can, until the time is up, the program quits or the caller stops it. An input
 // script, when given, acts before each frame.
+#include "engine/Cloud.h"
+
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <string>
 
 namespace engine {
 class Level;
+class World;
 struct LogLine;
 struct TranscriptLine;
 } // namespace engine
@@ -20,7 +24,12 @@ struct RunOptions {
     double seconds = 0;         // simulated seconds; <= 0 runs until the program quits
     float delta = 1.0f / 60.0f; // seconds per frame
     std::string reachabilityUrl;
+    engine::CloudSettings results;                   // the results server, its access key and time-outs
+    std::filesystem::path saveFolder, pendingFolder; // empty: the user's XDG folders
     InputScript* script = nullptr;
+    // Called once the level is installed, before its first scene loads (tests add scenes and
+    // services here).
+    std::function<void(engine::World&)> prepare;
     std::function<void(const engine::LogLine&)> onLog;               // every engine log line
     std::function<void(const engine::TranscriptLine&)> onTranscript; // what the learner sees and hears
     const std::atomic<bool>* stop = nullptr;                         // set from a signal handler

@@ -2,31 +2,94 @@
 
 #include "defaults.h"
 
-#include <toml++/toml.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
+#include <toml++/toml.h>
 
 namespace play {
 
 namespace {
-std::string describe(const toml::parse_error& e, const std::string& file) {
-    std::ostringstream out;
-    out << file << ':' << e.source().begin.line << ':' << e.source().begin.column << ": " << e.description();
-    return out.str();
+std::string where(const std::string& file, const toml::source_region& source) {
+    return file + ":" + std::to_string(source.begin.line) + ":" + std::to_string(source.begin.column) + ": ";
 }
 
-tl::expected<void, std::string> apply(const toml::table& t, const std::string& file, Settings& s) {
-    if (auto node = t.at_path("network.reachability_url")) {
-        auto value = node.value<std::string>();
-        if (!value) {
-            auto& where = node.node()->source().begin;
-            return tl::unexpected(file + ":" + std::to_string(where.line) + ":" + std::to_string(where.column) +
-                                  ": network.reachability_url must be a string");
+std::string describe(const toml::parse_error& e, const std::string& file) {
+    return where(file, e.source()) + std::string(e.description());
+}
+
+// Reads the keys of one table into their settings; unknown keys and wrong types are errors.
+class TableReader {
+public:
+    TableReader(const toml::table& root, const std::string& file, std::string table)
+        : m_file(file), m_table(std::move(table)), m_node(root[m_table]) {}
+
+    tl::expected<void, std::string> text(const char* key, std::string& out) {
+        if (auto node = m_node[key]) {
+            auto value = node.value<std::string>();
+            if (!value || !node.is_string()) return fail(*node.node(), key, "must be a string");
+            out = *value;
         }
-        s.reachabilityUrl = *value;
+        return {};
     }
+    tl::expected<void, std::string> seconds(const char* key, float& out) {
+        if (auto node = m_node[key]) {
+            auto value = node.value<double>();
+            if (!value || *value <= 0 || *value > 3600)
+                return fail(*node.node(), key, "must be a number of seconds above 0 and at most 3600");
+            out = static_cast<float>(*value);
+        }
+        return {};
+    }
+    tl::expected<void, std::string> url(const char* key, std::string& out) {
+        if (auto r = text(key, out); !r) return r;
+        if (!out.empty() && out.rfind("http://", 0) != 0 && out.rfind("https://", 0) != 0)
+            return fail(*m_node[key].node(), key, "must start with http:// or https://");
+        return {};
+    }
+    // After every key was read: any other key is a mistake (a misspelt key would be ignored).
+    tl::expected<void, std::string> onlyKeys(std::initializer_list<std::string_view> known) {
+        const toml::table* t = m_node.as_table();
+        if (!t) {
+            if (m_node)
+                return tl::unexpected(where(m_file, m_node.node()->source()) + m_table + " must be a table");
+            return {};
+        }
+        for (auto&& [key, value] : *t) {
+            bool ok = false;
+            for (auto k : known) ok = ok || key.str() == k;
+            if (!ok) return fail(value, std::string(key.str()).c_str(), "is not a setting");
+        }
+        return {};
+    }
+
+private:
+    tl::unexpected<std::string> fail(const toml::node& node, const char* key, const char* what) {
+        return tl::unexpected(where(m_file, node.source()) + m_table + "." + key + " " + what);
+    }
+    const std::string& m_file;
+    std::string m_table;
+    toml::node_view<const toml::node> m_node;
+};
+
+tl::expected<void, std::string> apply(const toml::table& t, const std::string& file, Settings& s) {
+    TableReader network(t, file, "network");
+    if (auto r = network.text("reachability_url", s.reachabilityUrl); !r) return r;
+    if (auto r = network.onlyKeys({"reachability_url"}); !r) return r;
+
+    TableReader results(t, file, "results");
+    for (auto r :
+         {results.url("server", s.results.server), results.url("testing_server", s.results.testingServer),
+          results.text("access_key", s.results.accessKey),
+          results.seconds("timeout_seconds", s.results.timeoutSeconds),
+          results.text("ca_file", s.results.caFile),
+          results.onlyKeys({"server", "testing_server", "access_key", "timeout_seconds", "ca_file"})})
+        if (!r) return r;
+
+    TableReader storage(t, file, "storage");
+    for (auto r : {storage.text("saves", s.saveFolder), storage.text("pending", s.pendingFolder),
+                   storage.onlyKeys({"saves", "pending"})})
+        if (!r) return r;
     return {};
 }
 } // namespace
@@ -61,6 +124,11 @@ tl::expected<Settings, std::string> loadSettings(const std::optional<std::string
     } catch (const toml::parse_error& e) {
         return tl::unexpected(describe(e, *file));
     }
+    // Relative folders are taken from the settings file's folder.
+    auto base = std::filesystem::path(*file).parent_path();
+    for (std::string* folder : {&s.saveFolder, &s.pendingFolder, &s.results.caFile})
+        if (!folder->empty() && std::filesystem::path(*folder).is_relative())
+            *folder = (base / *folder).string();
     return s;
 }
 

@@ -1,17 +1,21 @@
 #pragma once
-// The runner's settings: embedded defaults, overridden by a TOML file.
-#include <tl/expected.hpp>
+// The runner's settings: embedded defaults (defaults.toml), overridden key by key by a TOML
+// file. Errors read "file:line:col: message".
+#include "engine/Cloud.h"
 
 #include <optional>
 #include <string>
+#include <tl/expected.hpp>
 
 namespace play {
 
 struct Settings {
-    std::string reachabilityUrl;
+    std::string reachabilityUrl;   // [network] reachability_url
+    engine::CloudSettings results; // [results] server, testing_server, access_key, timeout_seconds, ca_file
+    std::string saveFolder;        // [storage] saves; empty: $XDG_DATA_HOME/trainer
+    std::string pendingFolder;     // [storage] pending; empty: $XDG_STATE_HOME/trainer
 };
 
-// Errors read "file:line:col: message".
 tl::expected<Settings, std::string> loadSettings(const std::optional<std::string>& file);
 
 // $XDG_CONFIG_HOME/trainer/play.toml (or ~/.config/...), when it exists.

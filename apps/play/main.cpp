@@ -7,9 +7,7 @@
 
 namespace {
 std::atomic<bool> stopRequested{false};
-extern "C" void onSignal(int) {
-    stopRequested.store(true);
-}
+extern "C" void onSignal(int) { stopRequested.store(true); }
 } // namespace
 
 int main(int argc, char** argv) {

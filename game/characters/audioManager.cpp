@@ -81,3 +81,16 @@ engine::Routine audioManager::switchTrack(engine::ClipRef clip) {
         co_await engine::endOfFrame();
     }
 }
+
+void audioManager::pauseMusic() {
+    if (engine::AudioSource* m = music.get()) m->pause();
+}
+
+void audioManager::resumeMusic() {
+    engine::AudioSource* m = music.get();
+    if (!m) return;
+    if (m->isPaused())
+        m->unPause();
+    else if (!m->isPlaying())
+        m->play();
+}

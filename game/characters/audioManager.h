@@ -71,6 +71,11 @@ public:
     static void pop();
     static void playSound(const engine::ClipRef& clip);
 
+    // The music source itself: pauseMusic holds it where it is; resumeMusic plays it on from
+    // where it was paused, or from its start when it is not playing (a playing track goes on).
+    static void pauseMusic();
+    static void resumeMusic();
+
     // Switches the music to the level's track.
     static void level();
     // Switches the music to the game track.

@@ -9,7 +9,7 @@
 #include "results/dataControl.h"
 
 void gameController::describe(engine::ClassBuilder<gameController>& c) {
-    ENGINE_FIELDS(c, useVr, vrCamera, gameUI, mapViewCamera);
+    ENGINE_FIELDS(c, useVr, vrCamera, gameUI, mapViewCamera, cameraViews);
 }
 
 void gameController::awake() {
@@ -25,7 +25,7 @@ void gameController::awake() {
                 canvas->worldCamera = vrCamera ? vrCamera->getComponent<engine::Camera>() : nullptr;
         w.log().info("Mobile Mode ENABLED");
     }
-    cameraViewsList.clear();
+    cameraViewsList = cameraViews;
     mapLocations.clear();
     gameCamera = vrCamera;
     vrCam = gameCamera;

@@ -10,6 +10,9 @@
 // mapLocations again (and the timeline empties `invisibles`). `playingGame` changes only through
 // PlayingGame(bool).
 //
+// Fixed camera views: cameraViewsList is emptied when the controller is created and then filled
+// from the authored `cameraViews` (objects with a camera), which fixedCameraView steps index.
+//
 // The map camera: the level may name one in `mapViewCamera`; its pose when the controller is
 // created becomes the map's overhead rest pose (mapCameraOrigin, mapCameraRotation). Without
 // one, mapCamera stays empty and the map has no camera to fly.
@@ -27,6 +30,7 @@ public:
     engine::ObjectRef vrCamera;      // the headset camera; Mobile Mode takes the "MainCamera" instead
     engine::ObjectRef gameUI;        // the HUD canvas; Mobile Mode renders it with the game camera
     engine::ObjectRef mapViewCamera; // the map's camera, placed at its overhead pose
+    std::vector<engine::ObjectRef> cameraViews; // the level's fixed camera views, in their order
 
     // Shared.
     static inline bool isVR = false;
@@ -43,7 +47,7 @@ public:
     ENGINE_RESET(showCurrentTask);
     static inline std::vector<engine::ObjectRef> mapLocations; // map destinations, in order added
     ENGINE_RESET(mapLocations);
-    static inline std::vector<engine::ObjectRef> cameraViewsList; // fixed camera views of the level
+    static inline std::vector<engine::ObjectRef> cameraViewsList; // fixed camera views (cameraViews)
     ENGINE_RESET(cameraViewsList);
     static inline engine::Ref<engine::Camera> activeView; // the view in use; empty: the game camera
     ENGINE_RESET(activeView);

@@ -41,6 +41,18 @@ void appManager::showPhone() {
     phoneOnscreen = true;
 }
 
+void appManager::showApps(bool opt) {
+    appManager* shell = instance.get();
+    if (!shell) return;
+    for (engine::Object* child : shell->gameObject().children()) child->setActive(opt);
+    shell->alertIcons.clear();
+    for (const engine::ObjectRef& icon : shell->homeIcons) {
+        engine::Object* home = icon.get();
+        shell->alertIcons.emplace_back(home ? home->child(0) : nullptr);
+    }
+    for (std::size_t i = 0; i < shell->homeIcons.size(); ++i) clearAlert(static_cast<std::int32_t>(i));
+}
+
 void appManager::openApp(std::int32_t app) {
     appManager* shell = instance.get();
     currentAppID = app;

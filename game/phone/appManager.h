@@ -1,9 +1,11 @@
 #pragma once
 // The phone shell. Partial: for now only the map button's switch (recorded in `mapDisabled`),
 // putting the phone on or off the screen (`phoneActive`), bringing the home screen back while
-// the phone is out (`showPhone`), opening and closing applications (`openApp`, `closeApp`) and
-// clearing a home icon's badge (`clearAlert`) exist, with the timing constant `wipeSpeed`; the
-// home button, the map view and the badges' counts join it with the phone subsystem.
+// the phone is out (`showPhone`), opening an application but the map (`openApp`), closing the
+// open application (`closeApp`), showing or hiding the shell's panels
+// (`showApps`) and clearing a home icon's badge (`clearAlert`) exist, with the timing constant
+// `wipeSpeed`; the map view, the home button and the badges' counts join it with the phone
+// subsystem.
 //
 // The first shell created while none is live takes `instance`; the static operations act on
 // it and do nothing without one. Before its first frame the shell takes `appsList[currentAppID]`
@@ -20,6 +22,9 @@ public:
     engine::ObjectRef phone;                  // the home screen; its animator has "visible"
     std::vector<engine::ObjectRef> appsList;  // application panels by id, each with "visible"
     std::vector<engine::ObjectRef> homeIcons; // icon i's first child is its badge, holding a text
+
+    // Derived: the badges (first child of each home icon), rebuilt by showApps.
+    std::vector<engine::ObjectRef> alertIcons;
 
     // Shared.
     static inline engine::Ref<appManager> instance;
@@ -57,6 +62,9 @@ public:
     // more (appOpen and uiController.UIopen cleared) and the home screen slides in. Otherwise
     // nothing (the phone put away stays away).
     static void showPhone();
+    // Activates (true) or deactivates every direct child of the shell's own object, then rebuilds
+    // alertIcons and clears every badge.
+    static void showApps(bool opt);
     // Opens application `app` (0 calculator, 2 chat, ...): it becomes the current one; for ids
     // from 2 up, UIopen and appOpen are set at once; the player stops; then, on the shell, the
     // home screen slides away after wipeSpeed if the phone is out, and after another wipeSpeed

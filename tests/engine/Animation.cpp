@@ -1,10 +1,12 @@
 // Clip-list animations: one clip at a time, playing state from the clock and the clip's length,
-// the default clip and the authored clip form.
+// the default clip, authored moments (events) and the authored clip form.
 #include "engine/Animation.h"
 
 #include "common/Fixture.h"
 #include "common/YamlSource.h"
 #include "engine/AssetTypes.h"
+
+#include <fmt/format.h>
 
 using namespace engine;
 using testing_support::EngineTest;
@@ -80,6 +82,58 @@ TEST_F(AnimationTest, UnknownClipsAndDisabledAnimationsPlayNothing) {
     EXPECT_TRUE(a.isPlaying("blink")) << "and activating plays the default clip again";
 }
 
+class Moments : public Behaviour {
+    ENGINE_BEHAVIOUR(Moments)
+public:
+    std::vector<std::string> heard;
+    static void describe(ClassBuilder<Moments>& c) { ENGINE_MESSAGES(c, title, prompt, stopIt); }
+    void title() { heard.push_back(fmt::format("title@{:.2f}", world().clock().time())); }
+    void prompt() { heard.push_back(fmt::format("prompt@{:.2f}", world().clock().time())); }
+    void stopIt() {
+        heard.push_back("stop");
+        gameObject().getComponent<Animation>()->stop();
+    }
+};
+
+TEST_F(AnimationTest, EventsAreSentWhenTheClipPassesTheirTimes) {
+    auto moments = [](float length, bool loop, std::vector<AnimationClip::Event> events) {
+        auto c = std::make_shared<AnimationClip>();
+        c->id = c->name = "sequence";
+        c->length = length;
+        c->loop = loop;
+        c->events = std::move(events);
+        return c;
+    };
+    struct Case {
+        const char* what;
+        AnimationClipRef clip;
+        float seconds;
+        std::vector<std::string> heard;
+    };
+    const Case cases[] = {
+        {"once, in order of time",
+         moments(3, false, {{0, "title"}, {2, "prompt"}}),
+         4,
+         {"title@0.00", "prompt@2.00"}},
+        {"a looping clip each round",
+         moments(1, true, {{0.5f, "prompt"}}),
+         2.2f,
+         {"prompt@0.50", "prompt@1.50"}},
+        {"none after the clip stops", moments(3, false, {{1, "stopIt"}, {2, "prompt"}}), 4, {"stop"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetRun();
+        Object& o = world().createObject("Titles");
+        o.setActive(false);
+        auto& heard = o.addComponent<Moments>();
+        o.addComponent<Animation>().clip = c.clip;
+        o.setActive(true);
+        advance(c.seconds);
+        EXPECT_EQ(heard.heard, c.heard);
+    }
+}
+
 TEST_F(AnimationTest, ClipReadsItsAuthoredForm) {
     struct Case {
         const char* yaml;
@@ -94,6 +148,11 @@ TEST_F(AnimationTest, ClipReadsItsAuthoredForm) {
         {"{name: blink}", false, "", 0, false},
         {"{length: -1}", false, "", 0, false},
         {"{length: 1, loop: often}", false, "", 0, false},
+        {"{length: 6, events: [{time: 6, message: showPrompt}, {time: 0, message: loadText}]}", true, "", 6,
+         false},
+        {"{length: 6, events: [{time: 7, message: showPrompt}]}", false, "", 0, false},
+        {"{length: 6, events: [{message: showPrompt}]}", false, "", 0, false},
+        {"{length: 6, events: loadText}", false, "", 0, false},
     };
     const AssetReader* reader = AssetTypes::find("animation");
     ASSERT_NE(reader, nullptr);
@@ -108,6 +167,10 @@ TEST_F(AnimationTest, ClipReadsItsAuthoredForm) {
         EXPECT_EQ(asset->name, c.name);
         EXPECT_FLOAT_EQ(asset->length, c.length);
         EXPECT_EQ(asset->loop, c.loop);
+        if (!asset->events.empty()) {
+            EXPECT_EQ(asset->events.front().message, "loadText") << "by time";
+            EXPECT_FLOAT_EQ(asset->events.back().time, 6);
+        }
     }
 }
 

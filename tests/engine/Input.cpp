@@ -1,5 +1,5 @@
 // Input sampling: what a feeder does between two frames is seen, one change per frame, so no
-// press or release is lost.
+// press or release is lost; touches keep their finger and report their movement per frame.
 #include "common/Fixture.h"
 
 #include <fmt/format.h>
@@ -32,7 +32,10 @@ TEST_F(InputTest, EveryPressAndReleaseFedBetweenFramesIsSeen) {
         {"release", true, {false}, {"--U", "---", "---"}},
         {"tap between two frames", false, {true, false}, {"DH-", "--U", "---"}},
         {"release and press again while held", true, {false, true}, {"--U", "DH-", "-H-"}},
-        {"double tap between two frames", false, {true, false, true, false}, {"DH-", "--U", "DH-", "--U", "---"}},
+        {"double tap between two frames",
+         false,
+         {true, false, true, false},
+         {"DH-", "--U", "DH-", "--U", "---"}},
         {"press, release, press", false, {true, false, true}, {"DH-", "--U", "DH-", "-H-"}},
         {"repeated state is no change", false, {true, true}, {"DH-", "-H-"}},
         {"nothing", false, {}, {"---", "---"}},
@@ -77,6 +80,54 @@ TEST_F(InputTest, KeysTextAndPointerFedBetweenFramesBelongToTheNextFrameOnly) {
     EXPECT_EQ(in.typedText(), "");
     EXPECT_EQ(in.pointerPosition(), glm::vec2(15, 18));
     EXPECT_EQ(in.pointerDelta(), glm::vec2(0, 0));
+}
+
+TEST_F(InputTest, TeleportButtonIsSeenLikeThePrimaryButton) {
+    Input& in = world().input();
+    in.setTeleport(true);
+    in.setTeleport(false);
+    step();
+    EXPECT_TRUE(in.teleportDown() && in.teleportHeld());
+    EXPECT_FALSE(in.primaryDown()) << "the buttons are apart";
+    step();
+    EXPECT_TRUE(in.teleportUp());
+    EXPECT_FALSE(in.teleportHeld());
+}
+
+TEST_F(InputTest, TouchesBeginMoveStandAndEndOncePerFinger) {
+    Input& in = world().input();
+    auto phases = [&in] {
+        std::string s;
+        for (const Touch& t : in.touches())
+            s += fmt::format("{}{} ", t.fingerId,
+                             t.phase == TouchPhase::Began   ? 'B'
+                             : t.phase == TouchPhase::Moved ? 'M'
+                             : t.phase == TouchPhase::Ended ? 'E'
+                                                            : 'S');
+        return s;
+    };
+    in.setTouch(0, {100, 100});
+    step();
+    EXPECT_EQ(phases(), "0B ");
+    EXPECT_EQ(in.touches()[0].deltaPosition, glm::vec2(0, 0));
+    in.setTouch(0, {110, 95});
+    in.setTouch(1, {300, 300});
+    step();
+    EXPECT_EQ(phases(), "0M 1B ");
+    EXPECT_EQ(in.touches()[0].deltaPosition, glm::vec2(10, -5));
+    EXPECT_TRUE(in.touches()[0].moved());
+    in.releaseTouch(0);
+    step();
+    EXPECT_EQ(phases(), "1S 0E ");
+    EXPECT_EQ(in.touches()[1].position, glm::vec2(110, 95)) << "ends where it was lifted";
+    EXPECT_EQ(in.touchCount(), 2);
+    step();
+    EXPECT_EQ(phases(), "1S ");
+    in.releaseTouch(1);
+    in.releaseTouch(7); // never down
+    step();
+    step();
+    EXPECT_EQ(in.touchCount(), 0);
 }
 
 } // namespace

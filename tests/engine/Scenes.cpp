@@ -87,12 +87,14 @@ TEST_F(SceneTest, AdditiveScenesLoadAndUnloadBesideTheOthers) {
     EXPECT_EQ(rootNames(), (std::vector<std::string>{"LobbyRoot", "SideRoot"}));
     EXPECT_TRUE(world().isSceneLoaded("Lobby"));
     EXPECT_TRUE(world().isSceneLoaded("Side"));
+    EXPECT_EQ(world().activeScene(), "Lobby") << "an added scene does not become the active one";
+    world().createObject("Made later"); // joins the active scene and outlives the added one
 
     auto op = world().loadSceneAsync("Hall", LoadMode::Additive);
     world().unloadScene("Side");
     step(world().backgroundLoadFrames);
     EXPECT_TRUE(op->isDone);
-    EXPECT_EQ(rootNames(), (std::vector<std::string>{"LobbyRoot", "HallRoot"}));
+    EXPECT_EQ(rootNames(), (std::vector<std::string>{"LobbyRoot", "Made later", "HallRoot"}));
     EXPECT_FALSE(world().isSceneLoaded("Side"));
     EXPECT_FALSE(exists("SideChild"));
 

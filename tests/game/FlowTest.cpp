@@ -1,7 +1,9 @@
 // The scene chain: the connectivity verdict, "startup", the menu and the ways out of the level.
 #include "characters/audioManager.h"
 #include "common/Fixture.h"
+#include "common/Loopback.h"
 #include "engine/Reachability.h"
+#include "engine/SaveStore.h"
 #include "flow/endGame.h"
 #include "flow/exitToMenu.h"
 #include "flow/init.h"
@@ -41,28 +43,6 @@ private:
     std::thread m_thread;
 };
 
-// A socket that accepts connections (the kernel completes the handshake) but never answers.
-class SilentServer {
-public:
-    SilentServer() {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        ::listen(m_fd, 4);
-        socklen_t len = sizeof addr;
-        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &len);
-        m_port = ntohs(addr.sin_port);
-    }
-    ~SilentServer() { ::close(m_fd); }
-    std::string url() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/"; }
-
-private:
-    int m_fd = -1;
-    int m_port = 0;
-};
-
 TEST(ReachabilityProbe, OnlyA204CountsAsConnected) {
     struct Case {
         int status;
@@ -78,7 +58,7 @@ TEST(ReachabilityProbe, OnlyA204CountsAsConnected) {
 }
 
 TEST(ReachabilityProbe, NoAnswerWithinTheTimeoutIsNoConnection) {
-    SilentServer silent;
+    testing_support::SilentPort silent;
     EXPECT_EQ(HttpReachability::probe(silent.url(), 0.3f), NetStatus::NoConnection);
     EXPECT_EQ(HttpReachability::probe("http://127.0.0.1:1/", 0.3f), NetStatus::NoConnection) << "refused";
 }
@@ -207,10 +187,16 @@ TEST_F(FlowTest, EndGameStoresResultsOnlyForLoggedInLearnersAndOnlineGuests) {
     for (int state : {-1, 0, 1, 2}) {
         engine::resetRun();
         dataControl::connectionState = state;
+        dataControl::username = state == 1 ? "anna" : "guest";
+        world().createObject("DataControl").addComponent<dataControl>().projectPrefix = "demo";
+        dataControl::makeNewgame();
         world().createObject("End").addComponent<endGame>();
-        step();
+        step(3);
         EXPECT_TRUE(log().contains("gameController.endGame"));
-        EXPECT_EQ(log().hasLine("dataControl.saveResults"), state > 0) << state;
+        // The default cloud answers nothing, so what was stored is still on the device.
+        auto* store = world().service<SaveStore>();
+        EXPECT_EQ(store->fileNames(Shelf::Saves).size(), state == 1 ? 1u : 0u) << state;
+        EXPECT_EQ(store->fileNames(Shelf::Pending).size(), state == 2 ? 1u : 0u) << state;
     }
 }
 

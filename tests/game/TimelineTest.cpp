@@ -3,6 +3,7 @@
 #include "common/Fixture.h"
 #include "flow/gameController.h"
 #include "player/VR_movePlayer.h"
+#include "player/playerController.h"
 #include "results/dataControl.h"
 #include "timeline/objectVisibility.h"
 #include "timeline/timeLineController.h"
@@ -233,7 +234,7 @@ protected:
         dataControl::connectionState = connectionState;
         {
             World::Construction scope(world());
-            world().createObject("Player");
+            world().createObject("Player").addComponent<playerController>();
             for (auto* spot : {"Spot 1", "Spot 4", "Spot 7"})
                 world().createObject(spot).transform().setPosition({spot[5] - '0', 0, 0});
             world().createObject("Door");

@@ -1,8 +1,8 @@
 #pragma once
 // The sample level built in code: the reference that the level-file tests compare the files
-// in levels/sample against. A first scene with the connectivity check, "startup", a
-// placeholder "menu" that goes straight on to the level and an empty "titles". "Area1", the
-// scripted scene, is not mirrored here: its playthrough checks it (tests/play).
+// in levels/sample against. A first scene with the connectivity check and the data controller,
+// and "startup". The login screen "menu", "Area1" (the scripted scene) and the "titles" beside it
+// are not mirrored here: the playthrough (tests/play) and the menu's own tests check them.
 #include "engine/World.h"
 
 namespace sample {

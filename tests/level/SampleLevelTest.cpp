@@ -1,5 +1,6 @@
 // The sample level's files build exactly the objects of the sample level built in code (all but
-// the scripted "Area1", whose playthrough tests/play checks).
+// the login screen, the scripted "Area1" and the "titles" beside it, which the playthrough in
+// tests/play checks).
 #include "level/SampleLevelCode.h"
 #include "level/Support.h"
 
@@ -31,12 +32,11 @@ TEST_P(SampleLevelFiles, SceneBuildsTheSameObjectsAsTheCodeBuiltScene) {
     ASSERT_TRUE(world().loadSceneNow(scene));
     const auto fromFiles = snapshot(world());
 
-    EXPECT_FALSE(fromCode.empty() && scene != "titles");
+    EXPECT_FALSE(fromCode.empty());
     EXPECT_EQ(fromFiles, fromCode);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryScene, SampleLevelFiles,
-                         ::testing::Values("boot", "startup", "menu", "titles"));
+INSTANTIATE_TEST_SUITE_P(EveryScene, SampleLevelFiles, ::testing::Values("boot", "startup"));
 
 TEST_F(EngineTest, SampleLevelNamesItsScenesInOrder) {
     auto level = Level::load(level_support::sampleLevel());

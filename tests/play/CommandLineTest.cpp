@@ -66,7 +66,7 @@ TEST(CommandLine, MissingLevelExits66) {
 TEST(CommandLine, CheckPassesTheSampleLevel) {
     auto r = play({"--check", sample});
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.out, sample + ": no errors (5 scenes, 25 assets, 0 content templates)\n");
+    EXPECT_EQ(r.out, sample + ": no errors (5 scenes, 29 assets, 0 content templates)\n");
     EXPECT_EQ(r.err, "");
 }
 
@@ -156,42 +156,52 @@ TEST(CommandLine, CheckReportsUnknownJumpTargetsAndAmbiguousStepNames) {
 
 TEST(CommandLine, RunPrintsTheTranscriptAndWritesTheLog) {
     ScratchFolder dir;
-    dir.write("walk.input", "when log \"Scene: *Greet Roy*\" pointer \"Roy\"\nafter 0.5 click\n"
+    dir.write("walk.input", "when object \"Guest button\" button \"Guest button\"\n"
+                            "when log \"Scene: *Greet Roy*\" pointer \"Roy\"\nafter 0.5 click\n"
                             "when log \"Scene: *Say hello*\" quit\n");
-    auto r = play({sample, "--headless", "--seconds", "60", "--config", offline, "--input", dir.file("walk.input"),
-                   "--log", dir.file("play.log")});
+    auto r = play({sample, "--headless", "--seconds", "60", "--config", offline, "--input",
+                   dir.file("walk.input"), "--log", dir.file("play.log")});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, "[   0.000] scene: boot\n"
                      "[   0.017] scene: startup\n"
                      "[   1.033] scene: menu\n"
-                     "[   1.067] scene: Area1\n"
-                     "[   1.067] view: camera: Main Camera (perspective)\n"
-                     "[   1.083] step: Welcome\n"
-                     "[   1.083] sound: muted\n"
-                     "[   1.283] animation: Roy: wave\n"
-                     "[   1.333] speech: Roy: roy-welcome\n"
-                     "[   1.333] animation: Roy: talking on\n"
-                     "[   1.567] sound: effect: slide\n"
-                     "[   2.083] sound: unmuted\n"
-                     "[   3.833] animation: Roy: talking off\n"
-                     "[   3.833] animation: Roy: idle on\n"
-                     "[   4.333] step: Greet Roy\n"
-                     "[   4.333] hud: hint: Press on Roy to say hello\n"
-                     "[   4.350] highlight: on: Roy\n"
-                     "[   4.850] animation: Roy: nod on\n"
-                     "[   4.850] animation: Roy: nod off\n"
-                     "[   4.867] hud: hint hidden\n"
-                     "[   5.050] sound: effect: pop\n"
-                     "[   5.150] step: Say hello\n"
-                     "[   5.150] highlight: off: Roy\n");
+                     "[   1.033] view: camera: Menu camera (perspective)\n"
+                     "[   2.050] menu: main panel\n"
+                     "[   2.067] menu: loading\n"
+                     "[   2.083] scene: Area1\n"
+                     "[   2.083] view: camera: Main Camera (perspective)\n"
+                     "[   2.100] step: Welcome\n"
+                     "[   2.100] sound: muted\n"
+                     "[   2.117] scene: titles\n"
+                     "[   2.300] animation: Roy: wave\n"
+                     "[   2.350] speech: Roy: roy-welcome\n"
+                     "[   2.350] animation: Roy: talking on\n"
+                     "[   2.583] sound: effect: slide\n"
+                     "[   2.617] titles: title: Area 1 / A first morning at the office\n"
+                     "[   3.100] sound: unmuted\n"
+                     "[   4.117] hud: prompt: Do you want to watch the tutorial? [Yes] [Skip]\n"
+                     "[   4.850] animation: Roy: talking off\n"
+                     "[   4.850] animation: Roy: idle on\n"
+                     "[   5.350] step: Greet Roy\n"
+                     "[   5.350] hud: hint: Press on Roy to say hello\n"
+                     "[   5.367] highlight: on: Roy\n"
+                     "[   5.867] animation: Roy: nod on\n"
+                     "[   5.867] animation: Roy: nod off\n"
+                     "[   5.883] hud: hint hidden\n"
+                     "[   6.067] sound: effect: pop\n"
+                     "[   6.167] step: Say hello\n"
+                     "[   6.167] highlight: off: Roy\n");
     EXPECT_EQ(r.err, "");
     const std::string log = readFile(dir.file("play.log"));
     EXPECT_NE(log.find("info    Loaded scene Area1"), std::string::npos) << log;
-    EXPECT_NE(log.find("walk.input:2: done"), std::string::npos) << log;
+    EXPECT_NE(log.find("walk.input:3: done"), std::string::npos) << log;
 }
 
 TEST(CommandLine, SecondsLimitTheRun) {
-    auto r = play({sample, "--headless", "--seconds", "2", "--config", offline});
+    ScratchFolder dir;
+    dir.write("guest.input", "when object \"Guest button\" button \"Guest button\"\n");
+    auto r = play(
+        {sample, "--headless", "--seconds", "3", "--config", offline, "--input", dir.file("guest.input")});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.out.find("step: Welcome"), std::string::npos);
     EXPECT_EQ(r.out.find("step: Greet Roy"), std::string::npos);
@@ -205,7 +215,7 @@ TEST(CommandLine, ScriptProblems) {
     EXPECT_EQ(bad.err,
               "play: " + dir.file("bad.input") +
                   ":2: unknown command \"jump\" (expected at, after, when, press, release, click, pointer, "
-                  "key, type, button, choose or quit)\n");
+                  "key, type, button, choose, drag, head or quit)\n");
     auto missing = play({sample, "--headless", "--input", dir.file("none.input")});
     EXPECT_EQ(missing.code, play::exitNoInput);
 

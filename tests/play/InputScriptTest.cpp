@@ -42,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadLine{"UnknownCommand", "jump",
                 "test.input:3: unknown command \"jump\" (expected at, after, when, press, release, click, "
-                "pointer, key, type, button, choose or quit)"},
+                "pointer, key, type, button, choose, drag, head or quit)"},
         BadLine{"AtWithoutTime", "at soon press",
                 "test.input:3: at needs a time in seconds (a number, 0 or more)"},
         BadLine{"NegativeDelay", "after -1 press",
@@ -50,7 +50,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"WhenLogWithoutQuotes", "when log Scene press",
                 "test.input:3: when needs log \"TEXT\" or object \"NAME\""},
         BadLine{"WhenUnknown", "when door \"x\"", "test.input:3: when needs log \"TEXT\" or object \"NAME\""},
-        BadLine{"ExtraWords", "press now", "test.input:3: press takes nothing after it"},
+        BadLine{"ExtraWords", "press now", "test.input:3: press takes nothing after it, or teleport"},
+        BadLine{"ClickTeleport", "click teleport", "test.input:3: click takes nothing after it"},
+        BadLine{"DragTooShort", "drag 1 2 3 4",
+                "test.input:3: drag needs X1 Y1 X2 Y2 SECONDS (screen points, seconds 0 or more), then "
+                "optionally fingers N (1 to 10)"},
+        BadLine{"DragNoFingers", "drag 1 2 3 4 0.5 fingers 0",
+                "test.input:3: drag needs X1 Y1 X2 Y2 SECONDS (screen points, seconds 0 or more), then "
+                "optionally fingers N (1 to 10)"},
+        BadLine{"HeadOneAngle", "head 30", "test.input:3: head needs YAW PITCH in degrees"},
         BadLine{"PointerWithoutQuotes", "pointer Door",
                 "test.input:3: pointer needs an object name in double quotes, or a screen point x y"},
         BadLine{"PointerOneNumber", "pointer 1",
@@ -223,6 +231,47 @@ TEST_F(ScriptPlay, PointerOnAnObjectAimsTheMainCamerasRayAtIt) {
         world().service<engine::Physics>()->raycast(Camera::main()->screenPointToRay(in.pointerPosition()));
     ASSERT_TRUE(hit);
     EXPECT_EQ(&hit->object(), &door);
+}
+
+TEST_F(ScriptPlay, DragMovesFingersAndPointerOverItsSecondsAndHoldsTheNextStep) {
+    auto script = parse("drag 100 100 160 40 0.5 fingers 2\nkey a\n");
+    ASSERT_EQ(script.steps()[0].fingers, 2);
+    std::vector<std::string> seen;
+    play(script, 40, [&](float start) {
+        auto& in = world().input();
+        std::string s = fmt::format("{:.2f}", start);
+        if (in.primaryDown()) s += " down";
+        if (in.primaryUp()) s += " up";
+        for (const Touch& t : in.touches())
+            s += fmt::format(" {}{}:{},{}", t.fingerId,
+                             t.phase == TouchPhase::Began   ? "B"
+                             : t.phase == TouchPhase::Ended ? "E"
+                                                            : "",
+                             t.position.x, t.position.y);
+        if (in.keyDown("a")) s += " a";
+        seen.push_back(s);
+    });
+    EXPECT_EQ(seen[0], "0.00 down 0B:100,100 1B:140,100");
+    EXPECT_EQ(seen[15], "0.25 0:130,70 1:170,70") << "half way at half time";
+    EXPECT_EQ(seen[30], "0.50 0:160,40 1:200,40");
+    EXPECT_EQ(seen[31], "0.52 up 0E:160,40 1E:200,40 a") << "lifted, and only then the next step";
+    EXPECT_EQ(world().input().pointerPosition(), glm::vec2(160, 40));
+    EXPECT_TRUE(script.finished());
+}
+
+TEST_F(ScriptPlay, TeleportButtonAndHead) {
+    Object& eye = world().createObject("Camera");
+    eye.setTag("MainCamera");
+    eye.addComponent<Camera>();
+    auto script = parse("press teleport\nafter 0.1 release teleport\nhead 90 -20\n");
+    std::vector<bool> held;
+    play(script, 10, [&](float) { held.push_back(world().input().teleportHeld()); });
+    EXPECT_TRUE(held[0]);
+    EXPECT_FALSE(held[9]);
+    EXPECT_FALSE(world().input().primaryHeld());
+    glm::vec3 f = eye.transform().forward();
+    EXPECT_NEAR(f.x, std::cos(glm::radians(20.0f)), 1e-4) << "turned right";
+    EXPECT_NEAR(f.y, std::sin(glm::radians(20.0f)), 1e-4) << "a negative pitch looks up";
 }
 
 } // namespace

@@ -81,15 +81,23 @@ TEST(SamplePlaythrough, ShowsEveryStepAndLineInOrder) {
         "scene: boot",
         "scene: startup",
         "scene: menu",
+        "view: camera: Menu camera (perspective)",
+        "menu: main panel",
+        "menu: loading",
         "scene: Area1",
         "view: camera: Main Camera (perspective)",
         "step: Welcome",
         "sound: muted",
+        "scene: titles",
         "animation: Roy: wave",
         "speech: Roy: roy-welcome",
         "animation: Roy: talking on",
         "sound: effect: slide",
+        "titles: title: Area 1 / A first morning at the office",
         "sound: unmuted",
+        "hud: prompt: Do you want to watch the tutorial? [Yes] [Skip]",
+        "hud: prompt answered: Skip",
+        "hud: prompt hidden",
         "animation: Roy: talking off",
         "animation: Roy: idle on",
         "step: Greet Roy",
@@ -118,6 +126,7 @@ TEST(SamplePlaythrough, ShowsEveryStepAndLineInOrder) {
         "highlight: arrow on: Coat rack",
         "hud: task hidden",
         "step: Walk to the desk",
+        "player: moved to: Desk spot",
         "highlight: arrow off",
         "highlight: off: Coat rack",
         "step: At the desk",
@@ -126,11 +135,21 @@ TEST(SamplePlaythrough, ShowsEveryStepAndLineInOrder) {
         "sound: effect: task-done",
         "step: Next task",
         "hud: message: Now check the door.",
+        "npc: Roy walks to: Door spot",
+        "animation: Roy: walking on",
         "hud: message hidden",
         "step: Close the door",
         "step: Open the door",
         "animation: Door: open",
+        "animation: Office door: open on",
+        "sound: Office door: door-open",
+        "world: door opened: Office door",
+        "animation: Office door: open off",
+        "sound: Office door: door-close",
+        "world: door closed: Office door",
         "step: Whiteboard",
+        "npc: Roy arrived",
+        "animation: Roy: walking off",
         "sound: effect: pop",
         "step: The story",
         "hud: plot: A parcel has arrived for the office.",
@@ -203,8 +222,10 @@ TEST(SamplePlaythrough, ShowsEveryStepAndLineInOrder) {
         "animation: Roy: idle on",
         "answer: chose Mop: right",
         "sound: effect: right-answer",
+        "results: saved question 1",
         "answer: options hidden",
         "step: Teleports",
+        "player: teleported: Point A",
         "sound: effect: pop",
         "step: Tidy up",
         "sound: effect: roy-laugh",
@@ -257,6 +278,11 @@ TEST(SamplePlaythrough, StepsEndOnTime) {
         {"answer: chose Mop: right", "step: Teleports", 0.5},
         {"step: Teleports", "step: Tidy up", 0.5 + 0.8},
         {"step: Tidy up", "step: Goodbye", 3},
+        // The titles ask 2 s after they load; Roy's walk of 4.12 units takes 4.12 / 1.3 s.
+        {"scene: titles", "hud: prompt: Do you want to watch the tutorial? [Yes] [Skip]", 2},
+        {"npc: Roy walks to: Door spot", "npc: Roy arrived", 4.1231 / 1.3},
+        {"world: door opened: Office door", "world: door closed: Office door", 1.0 / 60}, // the player is far
+        {"step: Teleports", "player: teleported: Point A", 0.2 + 1.0 / 60},               // on the release
         // The first second of the level is silent; a cut scene's camera is seen at once; the
         // door's trigger fires 0.2 s into its step; the pop of a press comes 0.2 s after it.
         {"sound: muted", "sound: unmuted", 1},
@@ -275,9 +301,9 @@ TEST(SamplePlaythrough, StepsEndOnTime) {
 
 TEST(SamplePlaythrough, WorldChangesAreLogged) {
     const auto& log = playthrough().log;
-    for (const char* line : {"Player placed at Desk spot", "Added Desk to visibility list as True",
-                             "***Disable collision on Desk", "info    nothing\n",
-                             "Playing cutscene Window cam", "gameController.endGame"})
+    for (const char* line : {"Player placed at Desk spot", "reset titles", "Roy moving to: Door spot",
+                             "Added Desk to visibility list as True", "***Disable collision on Desk",
+                             "info    nothing\n", "Playing cutscene Window cam", "gameController.endGame"})
         EXPECT_NE(log.find(line), std::string::npos) << line;
     // The world question's presses, broom then mop, as recorded.
     for (const char* line : {"> Saved question 1\n", "question 1: [3, 2, 0] wrong"})
@@ -312,10 +338,12 @@ TEST(SamplePlaythrough, TheSceneUsesEveryStepKind) {
           "hideParent", "destroyObject", "destroyParent",
           // speech and characters
           "speechScript", "speechController", "NPCtalk", "animationTrigger", "animationPress",
-          "playAnimation", "animationSound", "pointAtCamera", "Animation",
+          "playAnimation", "animationSound", "pointAtCamera", "Animation", "NPCmove", "moveNpc", "doorScript",
           // questions
           "answerManager", "answerList", "multiChoice", "chatMultiChoice", "questionController",
-          "answerButton", "VR_multichoice", "gameData", "chatMessage"})
+          "answerButton", "VR_multichoice", "gameData", "chatMessage",
+          // player and level controls
+          "playerController", "VR_movePlayer", "teleporter", "addScene", "menuBar", "quitPrompt"})
         EXPECT_TRUE(used.count(kind)) << kind;
 }
 

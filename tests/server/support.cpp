@@ -121,21 +121,6 @@ server::LoginSettings testLoginSettings() {
     return s;
 }
 
-std::string quickHash(const std::string& password) {
-    if (sodium_init() < 0) throw std::runtime_error("libsodium failed to initialise");
-    char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str_alg(out, password.data(), password.size(), crypto_pwhash_OPSLIMIT_MIN,
-                              crypto_pwhash_MEMLIMIT_MIN, crypto_pwhash_ALG_ARGON2ID13) != 0)
-        throw std::runtime_error("cannot hash a password");
-    return out;
-}
-
-void writeUsers(server::Store& store, const std::map<std::string, std::string>& passwords) {
-    server::UserFile users;
-    for (const auto& [name, password] : passwords) users[name] = {name, quickHash(password)};
-    store.write("demoUserLogin.es3", server::encodeUserFile(users), server::WriteCondition::always(), 1);
-}
-
 RunningServer::RunningServer(server::Store& store, server::HttpSettings settings, server::LoginSettings login,
                              server::ResultsServer::Clock clock, server::LoginService::PasswordCheck check)
     : m_server(store, std::move(settings), std::move(login), std::move(clock), std::move(check)) {

@@ -2,6 +2,7 @@
 // sockets.
 #pragma once
 
+#include "common/LearnerUsers.h"
 #include "server/http_server.h"
 #include "server/store.h"
 
@@ -90,10 +91,9 @@ private:
     std::atomic<std::int64_t> m_ms{1'714'738'000'000}; // 2024-05-03T12:06:40Z
 };
 
-// An argon2id hash made with libsodium's smallest limits: verified like any other, in microseconds.
-std::string quickHash(const std::string& password);
-// Writes the user file of project "demo" with these users and passwords.
-void writeUsers(server::Store& store, const std::map<std::string, std::string>& passwords);
+// Quick argon2id hashes and the user file of project "demo" (tests/common/LearnerUsers.h).
+using testing_support::quickHash;
+using testing_support::writeUsers;
 
 // A ResultsServer on 127.0.0.1 with a free port, serving on its own thread until destroyed.
 class RunningServer {

@@ -1,0 +1,14 @@
+#include "player/removeCameras.h"
+
+#include "engine/Camera.h"
+
+void removeCameras::update() {
+    int inUse = 0;
+    for (engine::Camera* c : gameObject().world().enabled<engine::Camera>()) {
+        (void)c;
+        if (++inUse > 1) {
+            gameObject().destroy();
+            return;
+        }
+    }
+}
