@@ -10,18 +10,10 @@
 
 using namespace engine;
 using question_level::QuestionTest;
+using question_level::Updates;
 using step_level::near;
 
 namespace {
-
-// Counts the "rightAnswerUpdate" messages its object gets.
-struct Updates : Behaviour {
-    ENGINE_BEHAVIOUR(Updates)
-    static inline int count = 0;
-    ENGINE_RESET(count);
-    static void describe(ClassBuilder<Updates>& c) { ENGINE_MESSAGES(c, rightAnswerUpdate); }
-    void rightAnswerUpdate() { ++count; }
-};
 
 ui::PictureRef picture(const std::string& id) {
     auto p = std::make_shared<Picture>();

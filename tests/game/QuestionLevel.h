@@ -31,6 +31,15 @@ using engine::Object;
 using engine::World;
 namespace ui = engine::ui;
 
+// Counts the "rightAnswerUpdate" messages its object gets (what a passed question tells itself).
+struct Updates : engine::Behaviour {
+    ENGINE_BEHAVIOUR(Updates)
+    static inline int count = 0;
+    ENGINE_RESET(count);
+    static void describe(engine::ClassBuilder<Updates>& c) { ENGINE_MESSAGES(c, rightAnswerUpdate); }
+    void rightAnswerUpdate() { ++count; }
+};
+
 // A UI button named `name` under `parent` with an image and a child text, whose click sends
 // `message` to `target` (itself when none).
 inline Object& button(Object& parent, const std::string& name, Object* target, const std::string& message) {
