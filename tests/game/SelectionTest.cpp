@@ -228,22 +228,25 @@ TEST_F(Boxes, TheRightBoxesPassAndThePanelSlidesOut) {
     EXPECT_EQ(answerManager::failedMessage, "B and D are safe.");
     EXPECT_TRUE(said("hud", "caption: Which are safe?"));
     EXPECT_TRUE(ticked("B")) << "a second tap of a ticked right box does nothing";
-    Object* panel = world().find("Panel");
+    ObjectRef panel = world().find("Panel");
+    play({}, 2.5);
+    EXPECT_FALSE(hud_level::visible(panel.get()));
+    EXPECT_TRUE(panel->activeSelf()) << "it stays, hidden, until its step ends";
     play({}, 3.5);
-    EXPECT_FALSE(hud_level::visible(panel));
     EXPECT_TRUE(near(saidAt("answer", "options hidden"), 2));
     EXPECT_TRUE(near(shownAt("After"), 3));
     EXPECT_EQ(shownAt("Later"), -1);
     EXPECT_EQ(Updates::count, 1);
     EXPECT_EQ(sounds->times("click").size(), 2u);
-    EXPECT_EQ(sounds->times("slide").size(), 2u);
+    EXPECT_TRUE(near(sounds->times("slide").front(), 0)) << "the panel slides in";
+    EXPECT_TRUE(near(sounds->times("slide").back(), 2)) << "and out";
 }
 
 TEST_F(Boxes, AFailureRevealsTheRightBoxesAndMovesOnOnceAtTheClick) {
     timeline({{"Boxes", boxes({"A", "B", "C", "D", "E"}, {"B", "D"})}, {"After", {}}, {"Later", {}}});
     play({{0.5, tap("A")}, {0.6, tap("A")}, {1, tap("C")}, {1.5, tap("E")}}, 2.4);
     EXPECT_EQ(mark("A"), choices::red);
-    EXPECT_EQ(manager->wrongCount, 2) << "a wrong box counts once";
+    EXPECT_EQ(manager->wrongCount, 3) << "a wrong box counts once";
     EXPECT_FALSE(ticked("B"));
     play({}, 2.6);
     EXPECT_TRUE(ticked("B")) << "revealed 1 s after the failure";
@@ -254,7 +257,7 @@ TEST_F(Boxes, AFailureRevealsTheRightBoxesAndMovesOnOnceAtTheClick) {
     EXPECT_TRUE(said("answer", "revealed: B, D"));
     EXPECT_TRUE(near(saidAt("hud", "message: B and D are safe."), 2.5));
     play({{4, press()}}, 7);
-    EXPECT_TRUE(near(saidAt("answer", "options hidden"), 4 + step_level::frame));
+    EXPECT_TRUE(near(saidAt("answer", "options hidden"), 4));
     EXPECT_EQ(Updates::count, 1) << "a failure still tells the panel";
     EXPECT_TRUE(sounds->times("right").empty());
     EXPECT_TRUE(near(shownAt("After"), 5.5));
