@@ -215,7 +215,7 @@ TEST(CommandLine, ScriptProblems) {
     EXPECT_EQ(bad.err,
               "play: " + dir.file("bad.input") +
                   ":2: unknown command \"jump\" (expected at, after, when, press, release, click, pointer, "
-                  "key, type, button, choose, drag, head or quit)\n");
+                  "key, keys, type, button, choose, drag, head or quit)\n");
     auto missing = play({sample, "--headless", "--input", dir.file("none.input")});
     EXPECT_EQ(missing.code, play::exitNoInput);
 
