@@ -8,6 +8,6 @@ bash scripts/deps.sh
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$(nproc)" --target play
 if [ $# -eq 0 ]; then
-  set -- levels/sample --headless --seconds 60 --input levels/sample/playthrough.input
+  set -- levels/sample --headless --seconds 120 --input levels/sample/playthrough.input
 fi
 exec build/default/apps/play/play "$@"

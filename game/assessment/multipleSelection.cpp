@@ -133,6 +133,7 @@ engine::Routine multipleSelection::completion() {
     co_await engine::waitSeconds(1);
     answerList::hideAnswers();
     co_await engine::waitSeconds(2);
-    answerManager::right(true);
+    // Before the move: the next step may hide the game, and the message would be lost.
     gameObject().sendMessage("rightAnswerUpdate");
+    answerManager::right(true);
 }

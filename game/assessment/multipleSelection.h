@@ -22,10 +22,12 @@
 // candidates of that name both count. Another goes to the answer manager; when that fails the
 // game, the wrong-answer sound plays and the candidates stop reporting. Once the count reaches
 // the number of right objects the game is complete: the candidates stop reporting, 1 s later the
-// answer list hides, 2 s after that answerManager::right(true) (sound, reset, the timeline moves
-// on) and "rightAnswerUpdate" goes to the game's object. A game can be started again.
+// answer list hides, 2 s after that "rightAnswerUpdate" goes to the game's object and
+// answerManager::right(true) follows (sound, reset, the timeline moves on). A game can be started
+// again.
 //
-// Choices made here: "activate" twice listens once. Transcript ("answer"): "options: NAME, ..."
+// Choices made here: "activate" twice listens once. "rightAnswerUpdate" goes out before the move,
+// so that a next step that hides the game does not lose it. Transcript ("answer"): "options: NAME, ..."
 // when it starts, "chose NAME: right", the answer manager's verdicts and the answer list's
 // "listed: NAME".
 #include "engine/Engine.h"
