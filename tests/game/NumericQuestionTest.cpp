@@ -120,16 +120,27 @@ TEST_F(Numeric, TheLastWrongNumberFailsAndLaterNumbersAreIgnored) {
     EXPECT_EQ(shownAt("Later"), -1);
 }
 
-TEST_F(Numeric, AMissingQuestionerOrEmptyRepliesAreNoCrash) {
-    timeline({{"Ask", asking([](askQuestion& q) {
-                   q.questionerName = "Nobody";
-                   q.rightReplies.clear();
-               })},
-              {"After", {}}});
-    play({{1.5, enter("12.5")}}, 3);
-    EXPECT_TRUE(log().contains("no questioner \"Nobody\""));
-    EXPECT_TRUE(said("speech", "Nobody: \"12.5m©. \""));
-    EXPECT_GE(shownAt("After"), 0);
+TEST_F(Numeric, AMissingQuestionerAvatarOrCameraOrEmptyRepliesAreNoCrash) {
+    struct Case {
+        const char* questioner;
+        const char* logged;
+    } cases[] = {{"Nobody", "no questioner \"Nobody\""},
+                 {"Bare", "the questioner Bare has no animated avatar as its first child"},
+                 {"Bare", "the questioner Bare has no camera on its second child"}};
+    for (auto& c : cases) {
+        resetRun();
+        SetUp();
+        object("Bare");
+        timeline({{"Ask", asking([&](askQuestion& q) {
+                       q.questionerName = c.questioner;
+                       q.rightReplies.clear();
+                   })},
+                  {"After", {}}});
+        play({{1.5, enter("12.5")}}, 3);
+        EXPECT_TRUE(log().contains(c.logged)) << c.logged;
+        EXPECT_TRUE(said("speech", std::string(c.questioner) + ": \"12.5m©. \"")) << "an empty reply";
+        EXPECT_GE(shownAt("After"), 0);
+    }
 }
 
 // --- at a map destination ----------------------------------------------------------------------
