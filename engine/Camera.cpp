@@ -3,13 +3,16 @@
 #include "engine/Object.h"
 #include "engine/World.h"
 
+#include <algorithm>
 #include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
 
 namespace engine {
 
 void Camera::describe(ClassBuilder<Camera>& c) {
     ENGINE_FIELDS(c, fieldOfView, nearClipPlane, farClipPlane, orthographic, orthographicSize, depth);
 }
+
 
 Camera* Camera::main() {
     for (Object* o : world().findAllWithTag("MainCamera"))
@@ -71,6 +74,26 @@ Ray Camera::viewportPointToRay(const glm::vec2& viewport) const {
 
 Ray Camera::screenPointToRay(const glm::vec2& screen) const {
     return viewportPointToRay(screenToViewportPoint(screen));
+}
+
+std::vector<Camera*> Camera::drawOrder() {
+    std::vector<Camera*> out;
+    for (Camera* c : world().enabled<Camera>()) out.push_back(c);
+    std::stable_sort(out.begin(), out.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    return out;
+}
+
+glm::mat4 Camera::worldToCameraMatrix() const {
+    const Transform& t = transform();
+    return glm::mat4_cast(glm::inverse(t.rotation())) * glm::translate(glm::mat4(1), -t.position());
+}
+
+glm::mat4 Camera::projectionMatrix() const {
+    // The camera looks along +z; OpenGL's eye space looks along -z, hence the flip.
+    const glm::mat4 flip = glm::scale(glm::mat4(1), glm::vec3(1, 1, -1));
+    glm::vec2 half = halfExtent(*this);
+    if (orthographic) return glm::ortho(-half.x, half.x, -half.y, half.y, nearClipPlane, farClipPlane) * flip;
+    return glm::perspective(glm::radians(fieldOfView), aspect(), nearClipPlane, farClipPlane) * flip;
 }
 
 } // namespace engine

@@ -20,6 +20,7 @@
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
+#include <vector>
 
 namespace engine {
 
@@ -39,6 +40,9 @@ public:
 
     // The camera tagged "MainCamera" that is in use, or none.
     static Camera* main();
+    // Every camera in use, in the order a front end draws them: by depth, then the most
+    // recently enabled last (so it draws over the others).
+    static std::vector<Camera*> drawOrder();
 
     float aspect() const; // width / height of the screen
     glm::vec3 worldToViewportPoint(const glm::vec3& world) const;
@@ -47,6 +51,10 @@ public:
     Ray viewportPointToRay(const glm::vec2& viewport) const;
     Ray screenPointToRay(const glm::vec2& screen) const;
     glm::vec2 screenToViewportPoint(const glm::vec2& screen) const;
+    // The world to the camera's own axes (x right, y up, z forward), and the camera's axes
+    // to the view volume as OpenGL takes it (depth from -1 at the near plane to 1 at the far).
+    glm::mat4 worldToCameraMatrix() const;
+    glm::mat4 projectionMatrix() const;
 };
 
 } // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/Material.h"
 
 #include "engine/AssetTypes.h"
+#include "engine/MediaFiles.h"
 #include "engine/World.h"
 
 namespace engine {
@@ -68,6 +69,10 @@ std::shared_ptr<Texture> Texture::read(const FieldSource& s, FieldErrors& e) {
     bool ok = detail::readMember(s, "file", t->file, e) && detail::readMember(s, "width", t->width, e) &&
               detail::readMember(s, "height", t->height, e);
     return ok ? t : nullptr;
+}
+
+std::string Texture::checkFile(Texture& t, const std::filesystem::path& file, const std::filesystem::path&) {
+    return media::checkPicture(file, &t.width, &t.height);
 }
 
 std::shared_ptr<Material> Material::read(const FieldSource& s, FieldErrors& e) {

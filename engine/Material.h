@@ -36,6 +36,9 @@ struct Texture : Asset {
     int width = 0;
     int height = 0;
     static std::shared_ptr<Texture> read(const FieldSource& s, FieldErrors& e);
+    // PNG or JPEG; a PNG's size fills width and height when they are not authored.
+    static std::string checkFile(Texture& texture, const std::filesystem::path& file,
+                                 const std::filesystem::path& folder);
 };
 using TextureRef = std::shared_ptr<const Texture>;
 
@@ -49,6 +52,7 @@ public:
     void setFloat(std::string_view name, float value);
     bool hasFloat(std::string_view name) const { return m_floats.find(name) != m_floats.end(); }
     glm::vec4 getColor(std::string_view name) const;
+    bool hasColor(std::string_view name) const { return m_colors.find(name) != m_colors.end(); }
     void setColor(std::string_view name, const glm::vec4& value);
     TextureRef getTexture(std::string_view name) const;
     void setTexture(std::string_view name, TextureRef texture);

@@ -57,6 +57,7 @@ enum class LoadMode { Single, Additive };
 struct Screen {
     int width = 1920;
     int height = 1080;
+    float uiScale = 1; // the learner's setting: screen-space canvases grow by it (engine/ui/Canvas.h)
 };
 
 class World {

@@ -1,13 +1,23 @@
 #!/usr/bin/env bash
-# Installs the dependencies, builds the game and plays a level headless.
-#   scripts/play.sh                 the sample level with its shipped input script
+# Installs the dependencies, builds the game and plays a level.
+#   scripts/play.sh                 the sample level: in a window where a display exists,
+#                                   otherwise headless with its shipped walkthrough (said on stderr)
 #   scripts/play.sh ARGS...         the play program with these arguments (see apps/play/README.md)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$(nproc)" --target play
-if [ $# -eq 0 ]; then
-  set -- levels/sample --headless --seconds 120 --input levels/sample/playthrough.input
+play=build/default/apps/play/play
+if [ $# -gt 0 ]; then
+  exec "$play" "$@"
 fi
-exec build/default/apps/play/play "$@"
+walkthrough=(levels/sample --headless --seconds 120 --input levels/sample/playthrough.input)
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  status=0
+  "$play" levels/sample || status=$?
+  # 69: the window could not open after all (a display that is not there).
+  [ "$status" -ne 69 ] && exit "$status"
+fi
+echo "play.sh: no display to open a window on; playing the sample level's walkthrough headless" >&2
+exec "$play" "${walkthrough[@]}"

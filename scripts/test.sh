@@ -4,7 +4,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
-for s in scripts/services/*.sh; do [ -e "$s" ] && bash "$s"; done
+# Services started before the build; results-cluster.sh needs the built server and is started by the
+# tests that use it.
+for s in scripts/services/*.sh; do
+  [ "$(basename "$s")" = results-cluster.sh ] || bash "$s"
+done
 jobs=$(nproc)
 for preset in default asan; do
   cmake --preset "$preset" >/dev/null

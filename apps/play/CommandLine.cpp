@@ -3,6 +3,7 @@
 #include "InputScript.h"
 #include "Runner.h"
 #include "Settings.h"
+#include "WindowRun.h"
 #include "engine/Log.h"
 #include "engine/Transcript.h"
 #include "engine/level/Level.h"
@@ -16,6 +17,7 @@
 #include <spdlog/cfg/env.h>
 #include <spdlog/sinks/ostream_sink.h>
 #include <spdlog/spdlog.h>
+#include <sstream>
 
 namespace play {
 
@@ -76,25 +78,40 @@ void printErrors(const engine::ContentErrors& errors, const std::string& dir, st
 
 int commandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
                 const std::atomic<bool>* stop) {
-    CLI::App app{"play: runs a level of the training game.\n\n"
-                 "Plays LEVELDIR from its first scene. stdout carries a transcript of what the learner sees "
-                 "and hears; the engine log goes to --log and, from warnings up, to stderr (SPDLOG_LEVEL "
-                 "changes that). Exit codes: 0 done, 64 usage, 65 errors in the level or the input script, "
-                 "66 missing level or script, 73 log file not writable, 78 bad settings, 130 interrupted.",
-                 "play"};
+    CLI::App app{
+        "play: runs a level of the training game.\n\n"
+        "Plays LEVELDIR from its first scene. stdout carries a transcript of what the learner sees "
+        "and hears; the engine log goes to --log and, from warnings up, to stderr (SPDLOG_LEVEL "
+        "changes that). Without --headless the level plays in a window. Exit codes: 0 done, 64 usage, "
+        "65 errors in the level or the input script, 66 missing level or script, 69 no window can be "
+        "opened, 73 log file or screenshot not writable, 78 bad settings, 130 interrupted.",
+        "play"};
     app.set_version_flag("--version", "play 0.1.0");
     std::string levelDir, script, logFile, config;
-    bool headless = false, check = false;
+    bool headless = false, check = false, fullscreen = false;
     double seconds = 0;
     float delta = 1.0f / 60.0f;
+    std::vector<std::string> screenshots;
+    std::string size;
     app.add_option("LEVELDIR", levelDir, "The level folder (holding level.yaml)")->required();
     app.add_flag("--headless", headless, "Run without a window, stepping a fixed delta as fast as possible");
     app.add_option("--seconds", seconds, "Simulated seconds to run; 0 runs until the program quits")
         ->capture_default_str()
         ->check(CLI::NonNegativeNumber);
-    app.add_option("--delta", delta, "Simulated seconds per frame")
-        ->capture_default_str()
-        ->check(CLI::PositiveNumber);
+    auto* deltaOption = app.add_option("--delta", delta,
+                                       "Simulated seconds per frame (in the window: step exactly this, never "
+                                       "waiting, instead of the real time)")
+                            ->capture_default_str()
+                            ->check(CLI::PositiveNumber);
+    app.add_option("--screenshot", screenshots,
+                   "Write a PNG of the window's frame at simulated time T to FILE (repeatable; the run then "
+                   "steps a fixed delta and ends after the last one unless --seconds is given)")
+        ->type_name("T FILE")
+        ->expected(2)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    app.add_flag("--fullscreen", fullscreen, "Fill the screen with the window");
+    app.add_option("--size", size,
+                   "The window's size in pixels, as WxH (default from the settings, 1280x720)");
     app.add_flag("--check", check, "Check the level without running it: list every error, exit 65 if any");
     app.add_option("--input", script, "Input script to play (format: apps/play/README.md)");
     app.add_option("--log", logFile, "Write the whole engine log to this file");
@@ -104,6 +121,41 @@ int commandLine(int argc, const char* const* argv, std::ostream& out, std::ostre
     } catch (const CLI::ParseError& e) {
         int code = app.exit(e, out, err);
         return code == 0 ? exitOk : exitUsage;
+    }
+
+    std::vector<Screenshot> shots;
+    if (screenshots.size() % 2 != 0) {
+        fmt::print(err, "play: --screenshot takes a time and a file: --screenshot T FILE\n");
+        return exitUsage;
+    }
+    for (std::size_t i = 0; i + 1 < screenshots.size(); i += 2) {
+        double t = -1;
+        try {
+            std::size_t used = 0;
+            t = std::stod(screenshots[i], &used);
+            if (used != screenshots[i].size()) t = -1;
+        } catch (const std::exception&) {}
+        if (!(t >= 0)) {
+            fmt::print(err, "play: --screenshot: the time must be a number of seconds, not \"{}\"\n",
+                       screenshots[i]);
+            return exitUsage;
+        }
+        shots.push_back({t, screenshots[i + 1]});
+    }
+    int width = 0, height = 0;
+    if (!size.empty()) {
+        char x = 0;
+        std::istringstream in(size);
+        if (!(in >> width >> x >> height) || x != 'x' || width <= 0 || height <= 0 || !in.eof()) {
+            fmt::print(err, "play: --size: expected WIDTHxHEIGHT in pixels, such as 1280x720, not \"{}\"\n",
+                       size);
+            return exitUsage;
+        }
+    }
+    if (headless && (!shots.empty() || fullscreen || !size.empty())) {
+        fmt::print(err,
+                   "play: --screenshot, --fullscreen and --size need the window; leave out --headless\n");
+        return exitUsage;
     }
 
     TerminalLog terminal(err);
@@ -161,7 +213,24 @@ int commandLine(int argc, const char* const* argv, std::ostream& out, std::ostre
             return exitCannotCreate;
         }
     }
-    if (!headless) fmt::print(err, "play: no window front end yet; running headless\n");
+    std::unique_ptr<WindowRun> window;
+    if (!headless) {
+        frontend::WindowOptions w;
+        w.width = width ? width : settings->width;
+        w.height = height ? height : settings->height;
+        w.fullscreen = fullscreen || settings->fullscreen;
+        w.fixedDelta = deltaOption->count() > 0 || !shots.empty();
+        w.uiScale = settings->uiScale;
+        w.subtitles = settings->subtitles;
+        w.mode = settings->headsetMode ? frontend::Mode::Headset : frontend::Mode::Mobile;
+        w.volumes = {settings->masterVolume, settings->musicVolume, settings->speechVolume, 1};
+        auto opened = frontend::Window::open(w, level->folder());
+        if (!opened) {
+            fmt::print(err, "play: {}; use --headless to play without a window\n", opened.error());
+            return exitUnavailable;
+        }
+        window = std::make_unique<WindowRun>(std::move(*opened), std::move(shots), seconds <= 0);
+    }
 
     RunOptions options;
     options.seconds = seconds;
@@ -172,6 +241,7 @@ int commandLine(int argc, const char* const* argv, std::ostream& out, std::ostre
     options.pendingFolder = settings->pendingFolder;
     options.script = input ? &*input : nullptr;
     options.stop = stop;
+    options.hooks = window.get();
     if (logOut.is_open())
         options.onLog = [&logOut, delta](const engine::LogLine& line) {
             fmt::print(logOut, "{:9.3f} {:<7} {}\n", static_cast<double>(line.frame) * delta,
@@ -182,6 +252,10 @@ int commandLine(int argc, const char* const* argv, std::ostream& out, std::ostre
         out.flush();
     };
     run(*level, options);
+    if (window && !window->error().empty()) {
+        fmt::print(err, "play: {}\n", window->error());
+        return exitCannotCreate;
+    }
     if (input && !input->finished()) fmt::print(err, "play: {}\n", input->waiting());
     if (stop && stop->load()) return exitInterrupted;
     return exitOk;

@@ -12,7 +12,8 @@ enum Exit : int {
     exitUsage = 64,        // bad command line
     exitBadContent = 65,   // the level or the input script has errors
     exitNoInput = 66,      // the level folder, its level file or the input script is missing
-    exitCannotCreate = 73, // the log file cannot be written
+    exitUnavailable = 69,  // no window can be opened (no display)
+    exitCannotCreate = 73, // the log file or a screenshot cannot be written
     exitConfig = 78,       // the settings file is wrong
     exitInterrupted = 130  // stopped by SIGINT or SIGTERM
 };

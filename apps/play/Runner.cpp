@@ -21,6 +21,7 @@ RunResult run(const engine::Level& level, const RunOptions& options) {
     if (!options.saveFolder.empty()) folders.saves = options.saveFolder;
     if (!options.pendingFolder.empty()) folders.pending = options.pendingFolder;
     world.services().install(std::make_unique<engine::FileSaveStore>(folders));
+    if (options.hooks) options.hooks->start(world);
 
     // What --check would report as errors does not stop a run; it is logged as warnings.
     for (const auto& warning : level.warnings()) world.log().warning(warning.text());
@@ -30,15 +31,24 @@ RunResult run(const engine::Level& level, const RunOptions& options) {
 
     RunResult result;
     const long frames = options.seconds > 0 ? std::lround(options.seconds / options.delta) : -1;
-    while (frames < 0 || result.frames < frames) {
+    // Headless runs count frames; a front end's frames may vary, so it runs on the clock.
+    auto more = [&] {
+        if (frames < 0) return true;
+        if (!options.hooks) return result.frames < frames;
+        return world.clock().unscaledTimeExact() < options.seconds - 0.5 * options.delta;
+    };
+    while (more()) {
         if (options.stop && options.stop->load()) break;
         // A network answer takes no simulated time: wait for it before the next frame.
         world.service<engine::Reachability>()->waitForResult();
         world.service<engine::Cloud>()->waitForAnswers();
+        if (options.hooks && !options.hooks->beforeFrame(world)) break;
         if (options.script) options.script->beforeFrame(world);
         if (world.quitRequested()) break;
-        world.step(options.delta);
+        const float delta = options.hooks ? options.hooks->delta(options.delta) : options.delta;
+        world.step(delta);
         ++result.frames;
+        if (options.hooks) options.hooks->afterFrame(world, delta);
         if (world.quitRequested()) break;
     }
     result.quit = world.quitRequested();

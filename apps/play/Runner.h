@@ -1,7 +1,9 @@
 #pragma once
-// The headless runner: plays an installed level from its first scene, stepping a fixed delta
-// as fast as it can, until the time is up, the program quits or the caller stops it. An input
-// script, when given, acts before each frame.
+// The runner: plays an installed level from its first scene until the time is up, the program
+// quits or the caller stops it. Headless it steps a fixed delta as fast as it can; with a
+// front end (FrameHooks) the front end feeds input before each frame, may choose each frame's
+// delta and draws after it. An input script, when given, acts before each frame (after the
+// front end's input).
 #include "engine/Cloud.h"
 
 #include <atomic>
@@ -20,6 +22,20 @@ namespace play {
 
 class InputScript;
 
+// What a front end does around the frames.
+class FrameHooks {
+public:
+    virtual ~FrameHooks() = default;
+    // The fresh world, before the level is installed.
+    virtual void start(engine::World& world) = 0;
+    // Before each frame; false ends the run (the window was closed, the work is done).
+    virtual bool beforeFrame(engine::World& world) = 0;
+    // The delta of the coming frame; `fixed` is the runner's.
+    virtual float delta(float fixed) = 0;
+    // After each frame.
+    virtual void afterFrame(engine::World& world, float delta) = 0;
+};
+
 struct RunOptions {
     double seconds = 0;         // simulated seconds; <= 0 runs until the program quits
     float delta = 1.0f / 60.0f; // seconds per frame
@@ -33,6 +49,7 @@ struct RunOptions {
     std::function<void(const engine::LogLine&)> onLog;               // every engine log line
     std::function<void(const engine::TranscriptLine&)> onTranscript; // what the learner sees and hears
     const std::atomic<bool>* stop = nullptr;                         // set from a signal handler
+    FrameHooks* hooks = nullptr;                                     // none: headless
 };
 
 struct RunResult {

@@ -47,6 +47,46 @@ public:
             return fail(*m_node[key].node(), key, "must start with http:// or https://");
         return {};
     }
+    tl::expected<void, std::string> flag(const char* key, bool& out) {
+        if (auto node = m_node[key]) {
+            if (!node.is_boolean()) return fail(*node.node(), key, "must be true or false");
+            out = *node.value<bool>();
+        }
+        return {};
+    }
+    tl::expected<void, std::string> pixels(const char* key, int& out) {
+        if (auto node = m_node[key]) {
+            auto value = node.value<int>();
+            if (!node.is_integer() || !value || *value <= 0 || *value > 16384)
+                return fail(*node.node(), key, "must be a whole number of pixels above 0");
+            out = *value;
+        }
+        return {};
+    }
+    tl::expected<void, std::string> number(const char* key, float& out, double min, double max) {
+        if (auto node = m_node[key]) {
+            auto value = node.value<double>();
+            if (!node.is_number() || !value || *value < min || *value > max) {
+                std::ostringstream what;
+                what << "must be a number from " << min << " to " << max;
+                return fail(*node.node(), key, what.str().c_str());
+            }
+            out = static_cast<float>(*value);
+        }
+        return {};
+    }
+    // A string that is one of two words; `out` says whether it is the second.
+    tl::expected<void, std::string> choice(const char* key, bool& out, const char* first,
+                                           const char* second) {
+        if (auto node = m_node[key]) {
+            auto value = node.value<std::string>();
+            if (!node.is_string() || (*value != first && *value != second))
+                return fail(*node.node(), key,
+                            (std::string("must be \"") + first + "\" or \"" + second + "\"").c_str());
+            out = *value == second;
+        }
+        return {};
+    }
     // After every key was read: any other key is a mistake (a misspelt key would be ignored).
     tl::expected<void, std::string> onlyKeys(std::initializer_list<std::string_view> known) {
         const toml::table* t = m_node.as_table();
@@ -89,6 +129,20 @@ tl::expected<void, std::string> apply(const toml::table& t, const std::string& f
     TableReader storage(t, file, "storage");
     for (auto r : {storage.text("saves", s.saveFolder), storage.text("pending", s.pendingFolder),
                    storage.onlyKeys({"saves", "pending"})})
+        if (!r) return r;
+
+    TableReader window(t, file, "window");
+    for (auto r :
+         {window.pixels("width", s.width), window.pixels("height", s.height),
+          window.flag("fullscreen", s.fullscreen), window.number("ui_scale", s.uiScale, 0.25, 4),
+          window.flag("subtitles", s.subtitles), window.choice("mode", s.headsetMode, "mobile", "headset"),
+          window.onlyKeys({"width", "height", "fullscreen", "ui_scale", "subtitles", "mode"})})
+        if (!r) return r;
+
+    TableReader audio(t, file, "audio");
+    for (auto r :
+         {audio.number("master", s.masterVolume, 0, 1), audio.number("music", s.musicVolume, 0, 1),
+          audio.number("speech", s.speechVolume, 0, 1), audio.onlyKeys({"master", "music", "speech"})})
         if (!r) return r;
     return {};
 }

@@ -14,6 +14,17 @@ struct Settings {
     engine::CloudSettings results; // [results] server, testing_server, access_key, timeout_seconds, ca_file
     std::string saveFolder;        // [storage] saves; empty: $XDG_DATA_HOME/trainer
     std::string pendingFolder;     // [storage] pending; empty: $XDG_STATE_HOME/trainer
+    // [window] (ignored headless)
+    int width = 1280;
+    int height = 720;
+    bool fullscreen = false;
+    float uiScale = 1;
+    bool subtitles = true;
+    bool headsetMode = false; // mode: "mobile" or "headset"
+    // [audio] volumes, 0 to 1
+    float masterVolume = 1;
+    float musicVolume = 1;
+    float speechVolume = 1;
 };
 
 tl::expected<Settings, std::string> loadSettings(const std::optional<std::string>& file);

@@ -122,9 +122,10 @@ void Admin::printResults(const Filter& filter, std::ostream& out) {
         const auto& r = row.record;
         std::string who =
             row.name.kind == server::FileKind::GuestResults ? "guest " + row.name.who : row.name.who;
-        out << std::left << std::setw(20) << who << std::setw(6) << r.gameID << std::setw(27) << r.dateTime
-            << std::right << std::setw(8) << r.duration << "s" << std::setw(5) << r.percentage << "%"
-            << "  " << r.platform << "\n";
+        out << std::left << std::setw(20) << server::terminalSafe(who) << std::setw(6) << r.gameID
+            << std::setw(27) << server::terminalSafe(r.dateTime) << std::right << std::setw(8) << r.duration
+            << "s" << std::setw(5) << r.percentage << "%"
+            << "  " << server::terminalSafe(r.platform) << "\n";
     }
 }
 
@@ -141,9 +142,10 @@ void Admin::showResult(const std::string& who, std::int32_t game, bool guest, st
     out << "file: " << name << " (version " << file->info.version << ", stored "
         << server::isoUtc(file->info.modifiedMs) << ")\n";
     for (const auto& [key, r] : *records) {
-        out << "user: " << r.username << "\ngame: " << r.gameID << "\ndate: " << r.dateTime
-            << "\nduration: " << r.duration << " s\nscore: " << r.percentage << "% (" << r.pointsEarned()
-            << " of " << r.pointsAvailable() << ")\nplatform: " << r.platform << "\n";
+        out << "user: " << server::terminalSafe(r.username) << "\ngame: " << r.gameID
+            << "\ndate: " << server::terminalSafe(r.dateTime) << "\nduration: " << r.duration
+            << " s\nscore: " << r.percentage << "% (" << r.pointsEarned() << " of " << r.pointsAvailable()
+            << ")\nplatform: " << server::terminalSafe(r.platform) << "\n";
         for (std::size_t i = 0; i < r.answers.size(); ++i) {
             std::ostringstream answers;
             answers << "[";

@@ -15,7 +15,8 @@
 namespace {
 
 int fail(int code, const std::string& message) {
-    std::cerr << "results-admin: " << message << "\n";
+    // Messages may quote stored text (a key, a field): never raw to the terminal.
+    std::cerr << "results-admin: " << server::terminalSafe(message) << "\n";
     return code;
 }
 
@@ -120,7 +121,7 @@ int main(int argc, char** argv) {
         } else if (*userRemove) {
             tool.removeUser(name);
         } else if (*userList) {
-            for (const auto& n : tool.userNames()) std::cout << n << "\n";
+            for (const auto& n : tool.userNames()) std::cout << server::terminalSafe(n) << "\n";
         } else if (*resultsList) {
             tool.printResults(filter, std::cout);
         } else if (*resultsShow) {

@@ -11,6 +11,7 @@
 #include <spdlog/cfg/env.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
+#include <sys/resource.h>
 #include <thread>
 
 namespace {
@@ -49,6 +50,18 @@ int main(int argc, char** argv) {
         return fail(exitConfig, configPath + ": [server] access_key is not set; every request needs it");
     if (!settings->login.gameId)
         return fail(exitConfig, configPath + ": [project] game_id is not set; the login route needs it");
+
+    // Every open connection holds a file descriptor: allow as many as the system lets this process have.
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &files);
+    }
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < settings->http.maxConnections + 64)
+        spdlog::warn(
+            "only {} file descriptors for up to {} connections: lower [server] max_connections or raise "
+            "the limit (ulimit -n)",
+            files.rlim_cur, settings->http.maxConnections);
 
     auto store = server::openStore(settings->store);
     if (!store)

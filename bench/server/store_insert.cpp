@@ -3,7 +3,6 @@
 #include "server/store.h"
 
 #include <CLI/CLI.hpp>
-
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -39,11 +38,12 @@ int main(int argc, char** argv) {
     for (int t = 0; t < threads; ++t)
         workers.emplace_back([&] {
             for (int i; (i = next++) < count;)
-                (*store)->write("insert_" + std::to_string(i) + ".es3", body, server::WriteCondition::always(), i);
+                (*store)->write("insert_" + std::to_string(i) + ".es3", body,
+                                server::WriteCondition::always(), i);
         });
     for (auto& w : workers) w.join();
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%s: %d inserts with %d threads in %.2f s = %.0f inserts/s\n", (*store)->describe().c_str(), count,
-                threads, seconds, count / seconds);
+    std::printf("%s: %d inserts with %d threads in %.2f s = %.0f inserts/s\n", (*store)->describe().c_str(),
+                count, threads, seconds, count / seconds);
     for (int i = 0; i < count; ++i) (*store)->remove("insert_" + std::to_string(i) + ".es3");
 }

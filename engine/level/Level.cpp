@@ -311,9 +311,10 @@ void LevelReader::readAsset(Declared& d) {
     std::vector<std::string> touched;
     YamlSource src(doc, d.entry, *this);
     src.recordMembers(&touched);
-    if (auto made = (*d.reader)(src, fe)) {
+    std::shared_ptr<Asset> made = (*d.reader)(src, fe);
+    if (made) {
         made->id = d.id;
-        m_data.assets.try_emplace(d.id, level::AssetEntry{d.type, std::move(made)});
+        m_data.assets.try_emplace(d.id, level::AssetEntry{d.type, made});
     }
     bool first = true;
     level::forEachKey(
@@ -333,6 +334,12 @@ void LevelReader::readAsset(Declared& d) {
                 else if (!std::filesystem::is_regular_file(m_data.folder / rel, ec))
                     fe.add(level::locate(doc, value),
                            "there is no file " + (std::filesystem::path(m_shownFolder) / rel).string());
+                else if (const AssetFileCheck* check = AssetTypes::fileCheck(d.type); check && made) {
+                    std::string problem = (*check)(*made, m_data.folder / rel, m_data.folder);
+                    if (!problem.empty())
+                        fe.add(level::locate(doc, value),
+                               (std::filesystem::path(m_shownFolder) / rel).string() + ": " + problem);
+                }
             }
         });
     add(fe);

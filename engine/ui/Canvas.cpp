@@ -65,15 +65,17 @@ Camera* Canvas::eventCamera() const {
     return root.renderMode == RenderMode::WorldSpace ? Camera::main() : nullptr;
 }
 
-glm::vec2 Canvas::canvasSize() const {
-    float s = scaleFactor > 0 ? scaleFactor : 1;
-    return screenSize() / s;
+float Canvas::screenScale() const {
+    float ui = World::instance().screen.uiScale;
+    return (scaleFactor > 0 ? scaleFactor : 1) * (ui > 0 ? ui : 1);
 }
+
+glm::vec2 Canvas::canvasSize() const { return screenSize() / screenScale(); }
 
 void Canvas::placeOnScreen() {
     auto* r = gameObject().getComponent<RectTransform>();
     glm::vec2 pivot = r ? r->pivot : glm::vec2(0.5f);
-    float s = scaleFactor > 0 ? scaleFactor : 1;
+    float s = screenScale();
     Transform& t = transform();
     glm::vec3 parentScale =
         gameObject().parent() ? gameObject().parent()->transform().lossyScale() : glm::vec3(1);

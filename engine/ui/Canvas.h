@@ -11,9 +11,9 @@
 // |                    |                                              | main camera                  |
 //
 // A screen-space canvas places its own transform. Drawn over the screen, it is centred on the
-// screen and scaled by scaleFactor, so an element's world position is its screen position in
-// pixels, with the anchored depth as z. A camera canvas whose camera is missing or not in use
-// is drawn as an overlay.
+// screen and scaled by scaleFactor times the learner's UI scale (World::screen.uiScale), so an element's
+// world position is its screen position in pixels, with the anchored depth as z. A camera canvas whose camera
+// is missing or not in use is drawn as an overlay.
 //
 // Each frame, after every behaviour's update (in lateUpdate), an enabled root canvas refreshes
 // its tree: layouts arrange their children and every rectangle writes its transform
@@ -64,6 +64,8 @@ public:
     // A root canvas on the screen sizes and places itself.
     bool drivesOwnRect() const { return isRootCanvas() && renderMode != RenderMode::WorldSpace; }
     glm::vec2 canvasSize() const;
+    // Screen pixels per canvas unit of a screen-space canvas: scaleFactor × the UI scale.
+    float screenScale() const;
     void placeOnScreen();
     // The ray of the pointer at `screen` into this canvas; none when it cannot be cast.
     std::optional<Ray> pointerRay(glm::vec2 screen) const;

@@ -1,5 +1,7 @@
 #include "engine/ui/Graphic.h"
 
+#include "engine/AssetTypes.h"
+#include "engine/MediaFiles.h"
 #include "engine/Object.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
@@ -10,7 +12,16 @@ void Graphic::describe(ClassBuilder<Graphic>& c) { ENGINE_FIELDS(c, color, rayca
 
 void Text::describe(ClassBuilder<Text>& c) {
     c.base<Graphic>();
-    ENGINE_FIELDS(c, text, fontSize);
+    ENGINE_FIELDS(c, text, fontSize, font, alignment, wrap, lineSpacing);
+}
+
+std::shared_ptr<Font> Font::read(const FieldSource& s, FieldErrors& e) {
+    auto font = std::make_shared<Font>();
+    return detail::readRequiredFile(s, font->file, "a font", e) ? font : nullptr;
+}
+
+std::string Font::checkFile(Font&, const std::filesystem::path& file, const std::filesystem::path&) {
+    return media::checkFont(file);
 }
 
 void Image::describe(ClassBuilder<Image>& c) {

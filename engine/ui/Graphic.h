@@ -9,8 +9,8 @@
 #include "engine/Assets.h"
 #include "engine/ClassInfo.h"
 
+#include <filesystem>
 #include <glm/vec4.hpp>
-
 #include <optional>
 #include <string>
 
@@ -36,11 +36,45 @@ public:
     void awake() override;
 };
 
+// A font file (TrueType or OpenType) texts may name. Authored form: {font: ID, file: PATH}.
+struct Font : Asset {
+    static constexpr const char* assetType = "font";
+    std::string file; // relative to the level folder
+    static std::shared_ptr<Font> read(const FieldSource& s, FieldErrors& e);
+    static std::string checkFile(Font& font, const std::filesystem::path& file,
+                                 const std::filesystem::path& folder);
+};
+using FontRef = std::shared_ptr<const Font>;
+
+// Where the lines of a text sit in its rectangle.
+enum class TextAnchor {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
+
+ENGINE_ENUM_NAMES(TextAnchor, UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft,
+                  LowerCenter, LowerRight)
+
+// A text: `fontSize` is in the canvas's units; `font` none is the front end's own (DejaVu
+// Sans). With `wrap` the lines break between words to fit the rectangle's width (a word wider
+// than the rectangle gets a line of its own); without it only "\n" breaks lines. Lines that do
+// not fit the rectangle's height still show (overflow), as does text wider than it.
 class Text : public Graphic {
     ENGINE_BEHAVIOUR(Text)
 public:
     std::string text;
     int fontSize = 14;
+    FontRef font;
+    TextAnchor alignment = TextAnchor::UpperLeft;
+    bool wrap = true;
+    float lineSpacing = 1; // times the font's own line height
 
     static void describe(ClassBuilder<Text>& c);
 };
@@ -64,3 +98,4 @@ public:
 };
 
 } // namespace engine::ui
+

@@ -129,4 +129,48 @@ std::string printable(std::string_view text, std::size_t maxLength) {
     return out;
 }
 
+std::string terminalSafe(std::string_view text) {
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size());
+    auto escapeByte = [&](unsigned char c) {
+        out += "\\x";
+        out += hex[c >> 4];
+        out += hex[c & 15];
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            if (c == '\\')
+                out += "\\\\";
+            else if (c < 0x20 || c == 0x7f)
+                escapeByte(c);
+            else
+                out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        // A whole UTF-8 sequence, or one byte escaped.
+        const std::size_t length = c >= 0xf0 && c < 0xf5 ? 4 : c >= 0xe0 ? 3 : c >= 0xc2 && c < 0xe0 ? 2 : 0;
+        bool valid = length > 0 && c < 0xf5 && i + length <= text.size();
+        for (std::size_t k = 1; valid && k < length; ++k)
+            valid = (static_cast<unsigned char>(text[i + k]) & 0xc0) == 0x80;
+        if (!valid) {
+            escapeByte(c);
+            ++i;
+            continue;
+        }
+        const auto second = static_cast<unsigned char>(text[i + 1]);
+        if (c == 0xc2 && second < 0xa0) { // C1 control characters U+0080 to U+009F
+            out += "\\u00";
+            out += hex[second >> 4];
+            out += hex[second & 15];
+        } else {
+            out.append(text.substr(i, length));
+        }
+        i += length;
+    }
+    return out;
+}
+
 } // namespace server

@@ -25,7 +25,12 @@ bool verifyPassword(const std::string& hash, std::string_view password) {
 }
 
 bool isPasswordHash(std::string_view text) {
-    return text.size() < crypto_pwhash_STRBYTES && text.substr(0, 10) == "$argon2id$";
+    // libsodium decodes the whole string (version, limits, salt and hash in base64) to tell whether it
+    // would need a new hash; -1 means it is no argon2id hash string at all.
+    if (!ready() || text.size() >= crypto_pwhash_STRBYTES || text.substr(0, 10) != "$argon2id$") return false;
+    const std::string copy(text);
+    return crypto_pwhash_argon2id_str_needs_rehash(copy.c_str(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                                   crypto_pwhash_MEMLIMIT_INTERACTIVE) != -1;
 }
 
 } // namespace server

@@ -36,6 +36,25 @@ tl::expected<json, std::string> parseObject(std::string_view content) {
     return doc;
 }
 
+// Each record of a results file is the play its name tells of: the learner's under their own name
+// (a guest's under "guest", with the guest's number as user name) and of the name's game.
+std::string checkAgainstName(const ResultsName& name, const SaveFile& file) {
+    const bool guest = name.kind == FileKind::GuestResults;
+    const std::string key = guest ? "guest" : name.who;
+    for (const auto& [k, record] : file) {
+        if (k != key)
+            return printable(k) + ": a record of " + (guest ? "a guest" : "this learner") + " goes under \"" +
+                   key + "\"";
+        if (record.username != name.who)
+            return k + ".username: \"" + printable(record.username) + "\" differs from the file name's \"" +
+                   name.who + "\"";
+        if (record.gameID != name.gameId)
+            return k + ".gameID: " + std::to_string(record.gameID) + " differs from the file name's game " +
+                   std::to_string(name.gameId);
+    }
+    return {};
+}
+
 } // namespace
 
 int SaveRecord::pointsEarned() const {
@@ -163,7 +182,8 @@ std::string checkFileContent(std::string_view name, std::string_view content) {
     case FileKind::LearnerResults:
     case FileKind::GuestResults: {
         auto file = parseSaveFile(content);
-        return file ? std::string() : file.error();
+        if (!file) return file.error();
+        return checkAgainstName(*parseResultsFileName(name), *file);
     }
     case FileKind::GamesFile:
     case FileKind::Other:

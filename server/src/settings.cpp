@@ -1,5 +1,6 @@
 #include "server/settings.h"
 
+#include <arpa/inet.h>
 #include <cstdlib>
 #include <fstream>
 #include <limits>
@@ -66,6 +67,25 @@ struct Reader {
         return std::nullopt;
     }
 
+    // A list of IPv4 or IPv6 addresses in their usual text form.
+    std::optional<SettingsError> addresses(const toml::table& t, const char* key,
+                                           std::vector<std::string>& out) const {
+        const auto* n = t.get(key);
+        if (!n) return std::nullopt;
+        const auto* list = n->as_array();
+        if (!list) return at(*n, std::string(key) + " must be a list of addresses");
+        out.clear();
+        for (const auto& item : *list) {
+            const auto* text = item.as_string();
+            unsigned char raw[sizeof(in6_addr)];
+            if (!text || (::inet_pton(AF_INET, text->get().c_str(), raw) != 1 &&
+                          ::inet_pton(AF_INET6, text->get().c_str(), raw) != 1))
+                return at(item, std::string(key) + " must hold IPv4 or IPv6 addresses like \"127.0.0.1\"");
+            out.push_back(text->get());
+        }
+        return std::nullopt;
+    }
+
     const toml::table* section(const toml::table& root, const char* key,
                                std::optional<SettingsError>& err) const {
         const auto* n = root.get(key);
@@ -128,8 +148,9 @@ tl::expected<Settings, SettingsError> parseSettings(std::string_view text, const
     if (const auto* t = r.section(root, "server", err)) {
         if ((err = r.onlyKeys(*t, "[server]",
                               {"listen", "port", "endpoint", "access_key", "max_body_bytes",
-                               "request_deadline_ms", "read_timeout_ms", "write_timeout_ms",
-                               "keep_alive_timeout_ms", "keep_alive_max_requests", "threads"})))
+                               "max_header_bytes", "request_deadline_ms", "read_timeout_ms",
+                               "write_timeout_ms", "keep_alive_timeout_ms", "keep_alive_max_requests",
+                               "max_connections", "io_threads", "store_threads", "trusted_proxies"})))
             return tl::unexpected(*err);
         auto& h = s.http;
         if ((err = r.string(*t, "listen", h.listen)) || (err = r.integer(*t, "port", h.port, 0, 65535)) ||
@@ -140,7 +161,11 @@ tl::expected<Settings, SettingsError> parseSettings(std::string_view text, const
             (err = r.millis(*t, "write_timeout_ms", h.writeTimeout)) ||
             (err = r.millis(*t, "keep_alive_timeout_ms", h.keepAliveTimeout)) ||
             (err = r.integer(*t, "keep_alive_max_requests", h.keepAliveMaxRequests, 1, 1'000'000)) ||
-            (err = r.integer(*t, "threads", h.threads, 4, 8192)))
+            (err = r.integer(*t, "max_header_bytes", h.maxHeaderBytes, 1024, 1024 * 1024)) ||
+            (err = r.integer(*t, "max_connections", h.maxConnections, 1, 1'000'000)) ||
+            (err = r.integer(*t, "io_threads", h.ioThreads, 0, 64)) ||
+            (err = r.integer(*t, "store_threads", h.storeThreads, 1, 1024)) ||
+            (err = r.addresses(*t, "trusted_proxies", h.trustedProxies)))
             return tl::unexpected(*err);
         if (const auto* n = t->get("endpoint")) {
             const auto& e = h.endpoint;

@@ -283,6 +283,9 @@ public:
     }
 
     std::string describe() const override { return "SQLite " + m_file.string(); }
+    // Writers hold at most one pooled connection at a time (they queue on m_writeMutex first), so a
+    // reader waits for a connection only as long as another read takes.
+    bool quickReads() const override { return true; }
 
 private:
     static std::optional<FileInfo> statOn(Connection& c, std::string_view name) {

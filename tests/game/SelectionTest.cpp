@@ -9,7 +9,7 @@
 #include "engine/Camera.h"
 #include "engine/Outline.h"
 #include "engine/Physics.h"
-#include "engine/Renderer.h"
+#include "engine/Shape.h"
 #include "flow/gameController.h"
 #include "game/QuestionLevel.h"
 #include "phone/goLocation.h"
@@ -26,6 +26,7 @@ class Selection : public QuestionTest {
 protected:
     multipleSelection* game = nullptr;
     Object* board = nullptr;
+    MaterialRef shared;
     Camera* view = nullptr;
     Camera* own = nullptr;
 
@@ -54,7 +55,8 @@ protected:
         game->hint = true;
         game->hintText = "Think of lunch";
         board = &object("Whiteboard");
-        board->addComponent<Renderer>().material = std::make_shared<Material>();
+        shared = std::make_shared<Material>();
+        board->addComponent<Shape>().material = shared;
         auto& sw = g.addComponent<switchTexture>();
         sw.objectToSwitch = board;
         auto done = std::make_shared<Texture>();
@@ -118,7 +120,9 @@ TEST_F(Selection, RightPicksAreListedAndTheGamePassesThreeSecondsAfterTheLast) {
     EXPECT_TRUE(near(shownAt("After"), 5.5));
     EXPECT_EQ(shownAt("Later"), -1);
     EXPECT_TRUE(said("answer", "picture: Whiteboard shows board-done"));
-    EXPECT_EQ(board->getComponent<Renderer>()->material->getTexture("_EmissionMap")->id, "board-done");
+    EXPECT_EQ(board->getComponent<Shape>()->material->getTexture("_EmissionMap")->id, "board-done");
+    EXPECT_EQ(board->getComponent<Shape>()->material->mainTexture()->id, "board-done");
+    EXPECT_FALSE(shared->mainTexture()) << "the shared material is left as it was";
     EXPECT_EQ(sounds->times("click").size(), 2u);
     EXPECT_EQ(transcript("answer"),
               (std::vector<std::string>{"options: Stapler, Mug, Pen", "chose Stapler: wrong (1 of 3)",

@@ -89,7 +89,7 @@ TEST_F(LevelBuild, AssetsAreSharedByIdAndMayReferToEachOther) {
                             "  - material: paint\n    color: [1, 0, 0, 1]\n    texture: wood\n"
                             "  - texture: wood\n    file: wood.png\n"
                             "  - clip: hello\n    length: 2.5\n");
-    dir.write("wood.png", "");
+    dir.write("wood.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x10\0\0\0\x10", 24));
     dir.write("s.yaml",
               "assets:\n  - picture: logo\nobjects:\n"
               "  - name: A\n    components: [{watcher: {material: paint}}, {speechScript: {speech: hello}}]\n"

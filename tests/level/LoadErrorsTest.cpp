@@ -110,10 +110,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "scene.yaml:2:5: clip \"hello\": a clip needs its length in seconds"},
         SceneCase{"UnknownAssetField", "assets:\n  - clip: a\n    length: 1\n    volume: 2\n",
                   "scene.yaml:4:5: clip \"a\": volume: unknown field of a clip"},
-        SceneCase{"UnknownAssetType", "assets:\n  - sound: a\n",
-                  "scene.yaml:2:5: assets: an asset starts with its type and id (animation, animator, clip, "
-                  "material, "
-                  "picture, texture)"},
+        SceneCase{
+            "UnknownAssetType", "assets:\n  - sound: a\n",
+            "scene.yaml:2:5: assets: an asset starts with its type and id (animation, animator, clip, font, "
+            "material, mesh, picture, texture)"},
         SceneCase{
             "AssetNamingAnAssetOfAnotherType",
             "assets:\n  - material: paint\n    texture: logo\n  - picture: logo\n",
@@ -227,6 +227,52 @@ TEST_F(LevelErrors, ErrorsOfEveryFileAreListedInFileOrder) {
                   file("a.yaml") + ":3:18: A: components: unknown component \"nothing\"",
                   file("b.yaml") + ":3:47: B: hangonForSeconds.waitFor: expected a number, got a list",
               }));
+}
+
+// Files the window reads are checked when the level loads, so that --check finds them.
+TEST_F(LevelErrors, MediaFilesTheWindowCannotUse) {
+    dir.write("level.yaml", "firstScene: s\nscenes: {s: s.yaml}\n"
+                            "assets:\n"
+                            "  - {clip: beep, length: 1, file: beep.mp3}\n"
+                            "  - {clip: hum, length: 1, file: hum.ogg}\n"
+                            "  - {picture: note, file: note.png}\n"
+                            "  - {texture: wall, file: wall.bmp}\n"
+                            "  - {font: serif, file: serif.ttf}\n"
+                            "  - {font: sans, file: missing.ttf}\n"
+                            "  - {mesh: chair, file: chair.gltf}\n"
+                            "  - {mesh: lamp, file: lamp.gltf}\n"
+                            "  - {mesh: cup, file: cup.gltf}\n");
+    dir.write("s.yaml", "objects: []\n");
+    dir.write("beep.mp3", "ID3\x03");
+    dir.write("hum.ogg", std::string("OggS\0\x02", 6) + std::string(22, '\0') + "\x01" + "opus");
+    dir.write("note.png", "GIF89a");
+    dir.write("wall.bmp", "BM");
+    dir.write("serif.ttf", "<html>");
+    dir.write("chair.gltf", "{\"asset\": {\"version\": \"2.0\"}, \"meshes\": [}");
+    dir.write("lamp.gltf",
+              R"({"asset": {"version": "2.0"}, "buffers": [{"uri": "../../outside.bin", "byteLength": 4}]})");
+    dir.write("cup.gltf", R"({"asset": {"version": "2.0"}, "meshes": []})");
+    auto found = errors();
+    ASSERT_EQ(found.size(), 9u) << ::testing::PrintToString(found);
+    const std::string at = file("level.yaml") + ":";
+    EXPECT_EQ(found[0], at + "4:35: clip \"beep\": file: " + file("beep.mp3") +
+                            ": not a sound file the game can play (clips are Ogg Vorbis or WAV)");
+    EXPECT_EQ(found[1], at + "5:34: clip \"hum\": file: " + file("hum.ogg") +
+                            ": an Ogg file that is not Vorbis (clips are Ogg Vorbis or WAV)");
+    EXPECT_EQ(found[2], at + "6:27: picture \"note\": file: " + file("note.png") +
+                            ": not a picture the game can show (pictures are PNG or JPEG files)");
+    EXPECT_EQ(found[3].rfind(at + "7:27: texture \"wall\": file: ", 0), 0u) << found[3];
+    EXPECT_EQ(found[4], at + "8:25: font \"serif\": file: " + file("serif.ttf") +
+                            ": not a font file (fonts are TrueType or OpenType files)");
+    EXPECT_EQ(found[5], at + "9:24: font \"sans\": file: there is no file " + file("missing.ttf"));
+    EXPECT_EQ(found[6].rfind(at + "10:25: mesh \"chair\": file: " + file("chair.gltf") +
+                                 ": not a readable glTF 2.0 file",
+                             0),
+              0u)
+        << found[6];
+    EXPECT_NE(found[7].find("lamp.gltf: not a readable glTF 2.0 file"), std::string::npos) << found[7];
+    EXPECT_EQ(found[8],
+              at + "12:23: mesh \"cup\": file: " + file("cup.gltf") + ": a glTF file without triangles");
 }
 
 } // namespace

@@ -4,7 +4,9 @@
 #include "common/Fixture.h"
 #include "common/ScratchFolder.h"
 
+#include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 using testing_support::ScratchFolder;
@@ -40,8 +42,9 @@ std::string readFile(const std::string& file) {
 TEST(CommandLine, HelpListsEveryOptionAndExitsZero) {
     auto r = play({"--help"});
     EXPECT_EQ(r.code, 0);
-    for (const char* option : {"LEVELDIR", "--headless", "--seconds", "--delta", "--check", "--input",
-                               "--log", "--config", "--version", "--help"})
+    for (const char* option :
+         {"LEVELDIR", "--headless", "--seconds", "--delta", "--check", "--input", "--log", "--config",
+          "--screenshot", "--fullscreen", "--size", "--version", "--help"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
     EXPECT_EQ(play({"--version"}).code, 0);
 }
@@ -51,6 +54,41 @@ TEST(CommandLine, UsageErrorsExit64) {
     EXPECT_EQ(play({sample, "--fast"}).code, play::exitUsage);
     EXPECT_EQ(play({sample, "--delta", "0"}).code, play::exitUsage);
     EXPECT_EQ(play({sample, "--seconds", "-1"}).code, play::exitUsage);
+    for (auto args :
+         std::vector<std::vector<std::string>>{{sample, "--size", "wide"},
+                                               {sample, "--size", "1280x0"},
+                                               {sample, "--screenshot", "soon", "a.png"},
+                                               {sample, "--screenshot", "1"},
+                                               {sample, "--headless", "--screenshot", "1", "a.png"},
+                                               {sample, "--headless", "--fullscreen"}}) {
+        auto r = play(args);
+        EXPECT_EQ(r.code, play::exitUsage) << r.err;
+        EXPECT_NE(r.err, "");
+    }
+}
+
+// Without a display the window cannot open: the program says so, names --headless, and exits
+// 69 (the service is unavailable) before it plays anything.
+TEST(CommandLine, NoDisplayExits69NamingHeadless) {
+    struct Saved {
+        std::string name;
+        std::optional<std::string> value;
+    };
+    std::vector<Saved> saved;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        const char* v = std::getenv(name);
+        saved.push_back({name, v ? std::optional<std::string>(v) : std::nullopt});
+        unsetenv(name);
+    }
+    auto r = play({sample, "--config", offline});
+    for (auto& s : saved)
+        if (s.value)
+            setenv(s.name.c_str(), s.value->c_str(), 1);
+        else
+            unsetenv(s.name.c_str());
+    EXPECT_EQ(r.code, play::exitUnavailable);
+    EXPECT_EQ(r.out, "") << "nothing was played";
+    EXPECT_NE(r.err.find("use --headless to play without a window"), std::string::npos) << r.err;
 }
 
 TEST(CommandLine, MissingLevelExits66) {
@@ -66,7 +104,7 @@ TEST(CommandLine, MissingLevelExits66) {
 TEST(CommandLine, CheckPassesTheSampleLevel) {
     auto r = play({"--check", sample});
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.out, sample + ": no errors (5 scenes, 40 assets, 0 content templates)\n");
+    EXPECT_EQ(r.out, sample + ": no errors (5 scenes, 42 assets, 0 content templates)\n");
     EXPECT_EQ(r.err, "");
 }
 

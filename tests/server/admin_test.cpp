@@ -111,6 +111,37 @@ TEST_P(AdminTool, ResultsListedExportedAndReset) {
     }
 }
 
+TEST_P(AdminTool, ControlCharactersFromRecordsReachTheTerminalEscaped) {
+    // Uploaded by a game client with the shared key, then looked at by the admin.
+    auto doc = nlohmann::json::parse(record("guest", 3, {true}, 0));
+    doc["guest"]["username"] = "4711";
+    doc["guest"]["platform"] = "Quest\x1b]0;owned\x07\x1b[2J\xc2\x9b"
+                               "1m\x7f\r\nfake line";
+    {
+        RunningServer srv(*store);
+        auto r = srv.client().Put("/results/files/demo_4711_Guest_3_.es3", {{"If-None-Match", "*"}},
+                                  doc.dump(), "application/json");
+        ASSERT_TRUE(r);
+        ASSERT_EQ(r->status, 201) << r->body;
+    }
+    admin::Admin tool(*store, "demo");
+    std::ostringstream list, show;
+    tool.printResults({}, list);
+    tool.showResult("4711", 3, true, show);
+    for (const std::string& out : {list.str(), show.str()}) {
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            const auto c = static_cast<unsigned char>(out[i]);
+            const bool c1 = c == 0xc2 && i + 1 < out.size() &&
+                            static_cast<unsigned char>(out[i + 1]) >= 0x80 &&
+                            static_cast<unsigned char>(out[i + 1]) < 0xa0;
+            EXPECT_FALSE((c < 0x20 && c != '\n') || c == 0x7f || c1) << "raw control byte at " << i << " of\n"
+                                                                     << out;
+        }
+        EXPECT_NE(out.find("Quest\\x1b]0;owned\\x07"), std::string::npos) << out;
+        EXPECT_EQ(out.find("\nfake line"), std::string::npos) << out;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, AdminTool, testing::Values(StoreKind::Sqlite, StoreKind::Postgres),
                          kindName);
 

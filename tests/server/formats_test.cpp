@@ -111,6 +111,17 @@ TEST(FileEncoding, UserFileHoldsOnlyArgon2idHashes) {
     EXPECT_EQ(back->at("anna").password, *hash);
 
     EXPECT_FALSE(parseUserFile(R"({"anna":{"username":"anna","password":"s3cret"}})"));
+    // Only a complete argon2id string is a hash.
+    const std::string salt = hash->substr(0, hash->rfind('$'));
+    for (const std::string& notAHash :
+         {std::string("$argon2id$s3cret pass"), std::string("$argon2id$"), salt, salt + "$", *hash + "$extra",
+          hash->substr(0, hash->size() - 5) + "!!!!!", std::string("$argon2i$") + hash->substr(10),
+          std::string("$argon2id$v=19$m=65536,t=2,p=1$c2FsdHNhbHRzYWx0$")}) {
+        EXPECT_FALSE(isPasswordHash(notAHash)) << notAHash;
+        EXPECT_FALSE(parseUserFile(R"({"anna":{"username":"anna","password":")" + notAHash + R"("}})"))
+            << notAHash;
+    }
+    EXPECT_TRUE(isPasswordHash(*hash));
     EXPECT_FALSE(parseUserFile(R"({"anna":{"username":"bob","password":")" + *hash + R"("}})"));
 }
 
@@ -130,6 +141,9 @@ TEST(Settings, ErrorsCarryFileLineAndColumn) {
         {"[login]\ntoken_lifetime_minutes = 0\n",
          "f.toml:2:26: token_lifetime_minutes must be between 1 and 43200"},
         {"[login]\nparallel = 2\n", "f.toml:2:12: unknown setting 'parallel' in [login]"},
+        {"[server]\ntrusted_proxies = [\"nginx\"]\n", "f.toml:2:20: trusted_proxies must hold IPv4 or IPv6"},
+        {"[server]\nmax_header_bytes = 100\n", "f.toml:2:20: max_header_bytes must be between 1024"},
+        {"[server]\nthreads = 512\n", "f.toml:2:11: unknown setting 'threads' in [server]"},
     };
     for (const auto& c : cases) {
         auto s = parseSettings(c.text, "f.toml");
@@ -137,11 +151,14 @@ TEST(Settings, ErrorsCarryFileLineAndColumn) {
         EXPECT_EQ(s.error().format().rfind(c.expect, 0), 0u) << s.error().format();
     }
     auto ok =
-        parseSettings("[server]\nport = 9000\naccess_key = \"0123456789abcdef\"\n[store]\npool_size = 4\n"
+        parseSettings("[server]\nport = 9000\naccess_key = \"0123456789abcdef\"\nmax_connections = 100\n"
+                      "trusted_proxies = [\"127.0.0.1\", \"::1\"]\n[store]\npool_size = 4\n"
                       "[project]\nprefix = \"demo\"\ngame_id = 3\n[login]\ntoken_lifetime_minutes = 30\n",
                       "f.toml");
     ASSERT_TRUE(ok) << ok.error().format();
     EXPECT_EQ(ok->http.port, 9000);
+    EXPECT_EQ(ok->http.maxConnections, 100u);
+    EXPECT_EQ(ok->http.trustedProxies, (std::vector<std::string>{"127.0.0.1", "::1"}));
     EXPECT_TRUE(ok->http.accessKey->matches("0123456789abcdef"));
     EXPECT_FALSE(ok->http.accessKey->matches("0123456789abcdeF"));
     EXPECT_EQ(ok->projectPrefix, "demo");

@@ -13,8 +13,8 @@ namespace {
 const std::string sharedName = "demoGames.es3";
 const std::string guestName = "demo_4711_Guest_3_.es3";
 
-std::string saveFile(int percentage = 67) {
-    json record{{"username", "anna"},
+std::string saveFile(int percentage = 67, const std::string& key = "anna", const std::string& user = "anna") {
+    json record{{"username", user},
                 {"dateTime", "2024-05-03T14:07:09+02:00"},
                 {"gameID", 3},
                 {"duration", 125},
@@ -22,7 +22,7 @@ std::string saveFile(int percentage = 67) {
                 {"results", {false, true}},
                 {"percentage", percentage},
                 {"platform", "Android"}};
-    return json{{"anna", record}}.dump();
+    return json{{key, record}}.dump();
 }
 
 class HttpApi : public testing::TestWithParam<StoreKind> {
@@ -132,10 +132,10 @@ TEST_P(HttpApi, RefusesMissingWrongAndResizedKeysAlike) {
         auto up = c.Put(("/results/files/" + sharedName).c_str(), h, saveFile(0), "application/json");
         ASSERT_TRUE(up);
         EXPECT_EQ(up->status, 401);
-        bodies.insert(get->body.find("missing") != std::string::npos ? "missing" : get->body);
+        bodies.insert(get->body);
+        bodies.insert(up->body);
     }
-    // Only a missing header is told apart, in the text; the status and the path taken are the same.
-    EXPECT_LE(bodies.size(), 2u);
+    EXPECT_EQ(bodies.size(), 1u) << "a missing key is answered like a wrong one";
     EXPECT_EQ(srv->client().Get("/results/files/" + sharedName)->body, saveFile());
 }
 
@@ -176,6 +176,42 @@ TEST_P(HttpApi, HostileFileNamesAreRefusedAndNothingIsStored) {
         << "the longest name is allowed";
 }
 
+TEST_P(HttpApi, NamesWithControlCharactersAre400) {
+    for (const std::string target : {"a%0d%0ab.es3", "a%0ab.es3", "a%0d", "%0a", "a%09b.es3", "a%7fb.es3"}) {
+        auto r = rawRequest(srv->port(), "127.0.0.1", "GET", "/results/timestamps/" + target,
+                            {{"X-Access-Key", testKey}});
+        EXPECT_EQ(r.status, 400) << target << ": " << r.body;
+        auto up = rawRequest(srv->port(), "127.0.0.1", "PUT", "/results/files/" + target,
+                             {{"X-Access-Key", testKey}}, "{}");
+        EXPECT_EQ(up.status, 400) << target << ": " << up.body;
+    }
+    EXPECT_TRUE(store->list("").empty());
+}
+
+TEST_P(HttpApi, RangeIsIgnoredAndTheWholeFileSent) {
+    const std::string content = json{{"pad", std::string(1000, 'x')}}.dump();
+    ASSERT_EQ(put(sharedName, content)->status, 201);
+    for (const char* range : {"bytes=0-3", "bytes=-10", "bytes=5-", "bytes=0-1,4-5", "bytes=99999-"}) {
+        auto r = rawRequest(srv->port(), "127.0.0.1", "GET", "/results/files/" + sharedName,
+                            {{"X-Access-Key", testKey}, {"Range", range}});
+        EXPECT_EQ(r.status, 200) << range;
+        EXPECT_EQ(r.body, content) << range;
+        EXPECT_EQ(r.head.find("Content-Range"), std::string::npos) << range;
+    }
+}
+
+TEST_P(HttpApi, AnyContentTypeIsTakenUpToTheBodyLimit) {
+    const std::string content = json{{"pad", std::string(16'000, 'x')}}.dump();
+    for (const char* type : {"application/x-www-form-urlencoded", "multipart/form-data; boundary=x",
+                             "text/plain", "application/octet-stream"}) {
+        auto r = rawRequest(srv->port(), "127.0.0.1", "PUT", "/results/files/" + sharedName,
+                            {{"X-Access-Key", testKey}, {"Content-Type", type}}, content);
+        EXPECT_TRUE(r.status == 201 || r.status == 200) << type << ": " << r.status << " " << r.body;
+        ASSERT_TRUE(store->get(sharedName));
+        EXPECT_EQ(store->get(sharedName)->content, content) << type;
+    }
+}
+
 TEST_P(HttpApi, OversizeBodyIs413AndNotStored) {
     auto settings = testHttpSettings();
     settings.maxBodyBytes = 4096;
@@ -203,13 +239,29 @@ TEST_P(HttpApi, ContentMustBeTheFileEncoding) {
         {guestName,
          R"({"guest":{"username":"4711","dateTime":"yesterday","gameID":3,"duration":1,"answers":[],"results":[],"percentage":0,"platform":"Android"}})",
          422},
-        {guestName, saveFile(), 201},
+        {guestName, saveFile(0, "guest", "4711"), 201},
     };
     for (const auto& c : cases) {
         auto r = put(c.name, c.body, {{"If-None-Match", "*"}});
         ASSERT_TRUE(r);
         EXPECT_EQ(r->status, c.status) << c.name << " " << c.body << " -> " << r->body;
     }
+}
+
+TEST_P(HttpApi, AClientAddressIsForwardedOnlyByATrustedProxy) {
+    auto settings = testHttpSettings();
+    settings.trustedProxies = {"127.0.0.1"};
+    srv.reset();
+    LogCapture log;
+    srv = std::make_unique<RunningServer>(*store, settings);
+    for (const char* from : {"127.0.0.1", "127.0.0.2"})
+        rawRequest(srv->port(), from, "GET", "/results/files/demoGames.es3",
+                   {{"X-Access-Key", "wrong"}, {"X-Real-IP", "192.0.2.7"}});
+    srv.reset();
+    const auto text = log.text();
+    EXPECT_NE(text.find("from 192.0.2.7: access key does not match"), std::string::npos) << text;
+    EXPECT_NE(text.find("from 127.0.0.2: access key does not match"), std::string::npos)
+        << "an untrusted peer named another address: " << text;
 }
 
 TEST_P(HttpApi, EndpointPrefixIsASetting) {

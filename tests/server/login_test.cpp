@@ -229,12 +229,49 @@ TEST_P(Login, GuestResultsMayOnlyBeCreatedWithTheSharedKey) {
     EXPECT_EQ(call("PUT", "/results/files/" + guestFile, {}, {}, body).status, 428);
     EXPECT_EQ(call("PUT", "/results/files/" + guestFile, {}, {{"If-Match", "\"1\""}}, body).status, 428);
     EXPECT_EQ(call("PUT", "/results/files/" + guestFile, {}, {{"If-None-Match", "*"}}, body).status, 201);
-    auto again =
-        call("PUT", "/results/files/" + guestFile, {}, {{"If-None-Match", "*"}}, saveFile("guest", "1", 0));
+    auto again = call("PUT", "/results/files/" + guestFile, {}, {{"If-None-Match", "*"}},
+                      saveFile("guest", "4711", 100));
     EXPECT_EQ(again.status, 412) << "a guest name that exists is never replaced";
     EXPECT_EQ(store->get(guestFile)->content, body);
     EXPECT_EQ(call("GET", "/results/timestamps/" + guestFile).status, 200);
     EXPECT_EQ(call("GET", "/results/timestamps/demo_4712_Guest_3_.es3").status, 404);
+}
+
+TEST_P(Login, AResultsRecordMustMatchItsFileName) {
+    const std::string anna = tokenOf("anna", "anna-pass-1");
+    auto withGame = [](std::string body, int game) {
+        auto doc = json::parse(body);
+        for (auto& [key, record] : doc.items()) record["gameID"] = game;
+        return doc.dump();
+    };
+    struct Case {
+        std::string file, token, body;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"demo_4711_Guest_4_.es3", "", saveFile("guest", "4711", 0), 422}, // the name says game 4
+        {"demo_4711_Guest_3_.es3", "", saveFile("guest", "4712", 0), 422}, // another guest number
+        {"demo_4711_Guest_3_.es3", "", saveFile("4711", "4711", 0), 422},  // key other than guest
+        {annaFile, anna, saveFile("anna", "bob", 0), 422},                 // another learner's record
+        {annaFile, anna, saveFile("bob", "anna", 0), 422},                 // under another key
+        {annaFile, anna, withGame(saveFile("anna", "anna", 0), 4), 422},   // another game
+        {"demo_4711_Guest_4_.es3", "", withGame(saveFile("guest", "4711", 0), 4), 201}, // all agree
+        {annaFile, anna, saveFile("anna", "anna", 0), 201},
+    };
+    for (const auto& c : cases) {
+        auto r = call("PUT", "/results/files/" + c.file, c.token, {{"If-None-Match", "*"}}, c.body);
+        EXPECT_EQ(r.status, c.status) << c.file << " " << c.body << ": " << r.body;
+    }
+    EXPECT_FALSE(store->stat(guestFile));
+}
+
+TEST_P(Login, AUserFileWithAPasswordThatIsNoHashIsRefused) {
+    // Looks like a hash to a prefix check, but is the password in clear after it.
+    store->write("demoUserLogin.es3", R"({"anna":{"username":"anna","password":"$argon2id$anna-pass-1"}})",
+                 server::WriteCondition::always(), 1);
+    auto r = login("anna", "anna-pass-1");
+    EXPECT_EQ(r.status, 503) << r.body;
+    EXPECT_EQ(checks, 0);
 }
 
 TEST_P(Login, TheUserFileIsNeverServedToGameClients) {

@@ -91,7 +91,7 @@ TEST_P(Robustness, SlowClientsDoNotHoldUpOthersAndAreDroppedAtTheDeadline) {
 
 TEST_P(Robustness, ManySimultaneousConnectionsAreAllAnswered) {
     auto settings = testHttpSettings();
-    settings.threads = 300;
+    settings.maxConnections = 300;
     RunningServer srv(*store, settings);
     ASSERT_EQ(srv.client().Put("/results/files/demoGames.es3", "{}", "application/json")->status, 201);
 
@@ -179,7 +179,7 @@ std::string uploadBody(int i) {
 
 TEST_P(Robustness, EveryAcknowledgedUploadSurvivesSigkill) {
     const auto config = fresh.dir().path() / "resultsd.toml";
-    std::ofstream(config) << "[server]\nport = 0\naccess_key = \"" << testKey << "\"\nthreads = 16\n"
+    std::ofstream(config) << "[server]\nport = 0\naccess_key = \"" << testKey << "\"\nstore_threads = 4\n"
                           << "[project]\nprefix = \"demo\"\ngame_id = 3\n"
                           << fresh.storeToml();
     store.reset(); // the child owns the database while it runs

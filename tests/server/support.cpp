@@ -3,6 +3,7 @@
 #include "server/records.h"
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
@@ -108,7 +109,7 @@ server::HttpSettings testHttpSettings() {
     s.port = 0;
     std::string key = testKey;
     s.accessKey = server::AccessKey::fromSecret(key);
-    s.threads = 64;
+    s.storeThreads = 8;
     s.requestDeadline = std::chrono::milliseconds(1500);
     s.readTimeout = std::chrono::milliseconds(1000);
     return s;
@@ -173,6 +174,42 @@ int rawStatus(int port, const std::string& bytes, int timeoutMs) {
     }
     ::close(fd);
     // "HTTP/1.1 404 Not Found"
+    if (response.size() < 12 || response.compare(0, 5, "HTTP/") != 0) return 0;
+    return std::atoi(response.c_str() + 9);
+}
+
+std::string exchange(int port, const std::string& bytes, std::chrono::milliseconds wait, std::size_t* sent) {
+    std::string response;
+    int fd = connectLoopback(port);
+    if (sent) *sent = 0;
+    if (fd < 0) return response;
+    const auto until = std::chrono::steady_clock::now() + wait;
+    std::size_t off = 0;
+    bool open = true;
+    while (open && std::chrono::steady_clock::now() < until) {
+        pollfd p{fd, static_cast<short>(POLLIN | (off < bytes.size() ? POLLOUT : 0)), 0};
+        if (::poll(&p, 1, 20) <= 0) continue;
+        if (p.revents & POLLIN) {
+            char buf[4096];
+            ssize_t n = ::recv(fd, buf, sizeof(buf), MSG_DONTWAIT);
+            if (n > 0)
+                response.append(buf, static_cast<std::size_t>(n));
+            else if (n == 0 || (errno != EAGAIN && errno != EINTR))
+                open = false;
+        } else if (p.revents & (POLLERR | POLLHUP)) {
+            open = false;
+        }
+        if (open && (p.revents & POLLOUT) && off < bytes.size()) {
+            ssize_t n = ::send(fd, bytes.data() + off, bytes.size() - off, MSG_DONTWAIT | MSG_NOSIGNAL);
+            if (n > 0) off += static_cast<std::size_t>(n);
+        }
+    }
+    ::close(fd);
+    if (sent) *sent = off;
+    return response;
+}
+
+int statusOf(const std::string& response) {
     if (response.size() < 12 || response.compare(0, 5, "HTTP/") != 0) return 0;
     return std::atoi(response.c_str() + 9);
 }

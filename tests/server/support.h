@@ -53,6 +53,8 @@ public:
     // The [store] table of a settings file that reaches the same database.
     std::string storeToml() const;
     const TempDir& dir() const { return m_dir; }
+    // PostgreSQL: the URL of this test's schema (empty for SQLite).
+    const std::string& url() const { return m_url; }
 
 private:
     StoreKind m_kind;
@@ -114,6 +116,13 @@ private:
 int connectLoopback(int port);
 // Sends `bytes` on a new connection and returns the status code of the response (0 if none came).
 int rawStatus(int port, const std::string& bytes, int timeoutMs = 5000);
+
+// Sends `bytes` on a new connection without ever blocking on a peer that stops reading, and collects what
+// comes back until the peer closes or `wait` has passed. `sent` (if given) is how many bytes went out.
+std::string exchange(int port, const std::string& bytes, std::chrono::milliseconds wait,
+                     std::size_t* sent = nullptr);
+// The status code at the start of a raw response; 0 when there is none.
+int statusOf(const std::string& response);
 
 struct RawResponse {
     int status = 0; // 0 when no response came

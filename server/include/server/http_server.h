@@ -1,8 +1,10 @@
-// The results server's HTTP API over a Store; routes and status codes are documented in server/README.md.
+// The results server's HTTP API over a Store; routes, status codes and limits are documented in
+// server/README.md.
 //
-// Owns its listening socket and worker threads; the store must outlive it. One thread per open
-// connection (up to HttpSettings::threads), each request bounded by a whole-request deadline so
-// clients that trickle bytes hold only their own thread and are dropped when it passes.
+// Owns its listening socket and its threads: `io_threads` that serve the sockets, `store_threads` that
+// call the store and `parallel_checks` that check passwords; the store must outlive it. Every bound
+// (head and body size, read, request and write deadlines, keep-alive, the connection cap) is enforced
+// by the HTTP layer itself, so a client can hold only its own connection, never a thread.
 #pragma once
 
 #include "server/login.h"
@@ -34,7 +36,8 @@ public:
     bool run();
     // True once run() is accepting connections.
     bool running() const;
-    // Safe from any thread and from a signal-watching thread; open connections finish their request.
+    // Safe from any thread and from a signal-watching thread. Connections between requests or still
+    // sending a request's head close at once; a request read whole is answered first.
     void stop();
 
 private:

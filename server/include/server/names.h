@@ -46,4 +46,9 @@ std::optional<ResultsName> parseResultsFileName(std::string_view name,
 // The bytes of `text` with control and non-ASCII bytes shown as \xNN, for log lines about hostile input.
 std::string printable(std::string_view text, std::size_t maxLength = 120);
 
+// `text` for a terminal: letters of any script stay as they are; control characters (C0, DEL and C1),
+// bytes that are not UTF-8 and the backslash are shown as \xNN, \u0080 to \u009f and \\, so that stored
+// text cannot move the cursor, retitle the window or fake a line.
+std::string terminalSafe(std::string_view text);
+
 } // namespace server

@@ -49,7 +49,9 @@ std::string encodeUserFile(const UserFile& file);
 std::string encodeSaveFile(const SaveFile& file);
 
 // What an upload must satisfy for its name: user and results files must hold well-formed records,
-// any other file must be a JSON object. Returns an error text, empty when the content is acceptable.
+// any other file must be a JSON object. A results file's records must also agree with its name: the
+// key and `username` are the learner's name (a guest's key is "guest" and `username` its number) and
+// `gameID` is the name's game. Returns an error text, empty when the content is acceptable.
 std::string checkFileContent(std::string_view name, std::string_view content);
 
 } // namespace server

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <tl/expected.hpp>
+#include <vector>
 
 namespace server {
 
@@ -19,14 +20,23 @@ struct HttpSettings {
     std::string endpoint = "/results"; // the game's `connection`: path prefix of every route
     std::optional<AccessKey> accessKey;
     std::size_t maxBodyBytes = 1024 * 1024;
+    // The request line and header fields together; past it the answer is 431.
+    std::size_t maxHeaderBytes = 8192;
     // A request must arrive whole within this time from its first byte, however it trickles in.
     std::chrono::milliseconds requestDeadline{10'000};
+    // The longest wait for the next bytes of a request that has begun.
     std::chrono::milliseconds readTimeout{5'000};
     std::chrono::milliseconds writeTimeout{5'000};
     std::chrono::milliseconds keepAliveTimeout{5'000};
     std::size_t keepAliveMaxRequests = 1000;
-    // Each open connection holds one thread while it lives, so this bounds simultaneous connections.
-    std::size_t threads = 512;
+    // Open connections at most; the next one is answered 503 and closed.
+    std::size_t maxConnections = 4096;
+    // Threads that serve the sockets; 0 means one for each core this process may run on (at most 8).
+    std::size_t ioThreads = 0;
+    // Threads that call the store; the sockets never wait for it.
+    std::size_t storeThreads = 16;
+    // Peers (e.g. the TLS front on the same host) whose X-Real-IP header names the client.
+    std::vector<std::string> trustedProxies;
 };
 
 // What the login route needs: whose files it looks at, how long a learner token lasts, and how many

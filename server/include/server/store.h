@@ -83,6 +83,10 @@ public:
     // Empty when the database is sound, otherwise what its own check reported.
     virtual std::string checkIntegrity() = 0;
     virtual std::string describe() const = 0;
+    // True when stat, get and getToken answer from this machine without waiting on another process for
+    // long (SQLite reads in WAL mode never wait for a writer), so that the HTTP layer may call them from
+    // the threads that serve its sockets instead of handing them to a pool.
+    virtual bool quickReads() const { return false; }
 };
 
 struct StoreSettings {
