@@ -24,8 +24,8 @@
 namespace engine {
 
 struct SubscriberKey {
-    BehaviourId behaviour;         // set for behaviour subscribers (checked for liveness)
-    const void* object = nullptr;  // set for other subscribers
+    BehaviourId behaviour;        // set for behaviour subscribers (checked for liveness)
+    const void* object = nullptr; // set for other subscribers
     MethodKey method;
     friend bool operator==(const SubscriberKey&, const SubscriberKey&) = default;
 };
@@ -38,7 +38,9 @@ public:
     Event(const Event&) = delete;
     Event& operator=(const Event&) = delete;
 
-    template <class T> void subscribe(T* target, void (T::*fn)(Args...)) { add(keyOf(target, fn), bind(target, fn)); }
+    template <class T> void subscribe(T* target, void (T::*fn)(Args...)) {
+        add(keyOf(target, fn), bind(target, fn));
+    }
     template <class T> void unsubscribe(T* target, void (T::*fn)(Args...)) { remove(keyOf(target, fn)); }
     void subscribe(const SubscriberKey& key, Handler handler) { add(key, std::move(handler)); }
     void unsubscribe(const SubscriberKey& key) { remove(key); }
@@ -98,5 +100,18 @@ private:
 
     std::atomic<std::shared_ptr<const List>> m_list;
 };
+
+// Keeps `fn` of `target` subscribed to `event` (on) or not, once: `subscribed` says whether it
+// is, so that asking for what already holds changes nothing (a listener told to listen twice
+// still hears each raise once).
+template <class T, class... Args>
+void keepSubscribed(Event<Args...>& event, T* target, void (T::*fn)(Args...), bool on, bool& subscribed) {
+    if (on == subscribed) return;
+    subscribed = on;
+    if (on)
+        event.subscribe(target, fn);
+    else
+        event.unsubscribe(target, fn);
+}
 
 } // namespace engine

@@ -113,12 +113,7 @@ void askQuestion::start() {
 void askQuestion::onDestroy() { listen(false); }
 
 void askQuestion::listen(bool on) {
-    if (on == m_listening) return;
-    m_listening = on;
-    if (on)
-        Calculator::onCalc.subscribe(this, &askQuestion::calcResult);
-    else
-        Calculator::onCalc.unsubscribe(this, &askQuestion::calcResult);
+    engine::keepSubscribed(Calculator::onCalc, this, &askQuestion::calcResult, on, m_listening);
 }
 
 void askQuestion::speak() {

@@ -20,21 +20,11 @@ void doMathAtLocation::describe(engine::ClassBuilder<doMathAtLocation>& c) {
 }
 
 void doMathAtLocation::listenForArrival(bool on) {
-    if (on == m_arrivals) return;
-    m_arrivals = on;
-    if (on)
-        goLocation::onArrive.subscribe(this, &doMathAtLocation::onArrive);
-    else
-        goLocation::onArrive.unsubscribe(this, &doMathAtLocation::onArrive);
+    engine::keepSubscribed(goLocation::onArrive, this, &doMathAtLocation::onArrive, on, m_arrivals);
 }
 
 void doMathAtLocation::listenForNumbers(bool on) {
-    if (on == m_numbers) return;
-    m_numbers = on;
-    if (on)
-        Calculator::onCalc.subscribe(this, &doMathAtLocation::calcResult);
-    else
-        Calculator::onCalc.unsubscribe(this, &doMathAtLocation::calcResult);
+    engine::keepSubscribed(Calculator::onCalc, this, &doMathAtLocation::calcResult, on, m_numbers);
 }
 
 void doMathAtLocation::onDestroy() {

@@ -38,12 +38,7 @@ void multipleSelection::awake() { arrived = true; }
 void multipleSelection::onDestroy() { listen(false); }
 
 void multipleSelection::listen(bool on) {
-    if (on == m_listening) return;
-    m_listening = on;
-    if (on)
-        goLocation::onArrive.subscribe(this, &multipleSelection::onArrive);
-    else
-        goLocation::onArrive.unsubscribe(this, &multipleSelection::onArrive);
+    engine::keepSubscribed(goLocation::onArrive, this, &multipleSelection::onArrive, on, m_listening);
 }
 
 void multipleSelection::activate() {
