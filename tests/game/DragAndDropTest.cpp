@@ -73,13 +73,13 @@ TEST_F(Matching, AnItemBelongsOnTheTargetWithItsPicture) {
     drag("Mop", "Shelf");
     EXPECT_FALSE(world().find("Mop")) << "a right item goes";
     EXPECT_EQ(live("Shelf").getComponent<ui::Image>()->color, choices::white);
-    Object* game = &live("Game");
+    ObjectRef game = &live("Game");
     drag("Bucket", "Floor");
     const double passed = now();
     play({}, passed + 1.2);
     EXPECT_TRUE(near(shownAt("After"), passed + 1 - step_level::frame));
     EXPECT_EQ(Updates::count, 1) << "told before the game goes";
-    EXPECT_FALSE(game->activeSelf());
+    EXPECT_TRUE(!game || !game->activeSelf()) << "the game went";
     EXPECT_EQ(shownAt("Later"), -1);
     EXPECT_EQ(transcript("answer"),
               (std::vector<std::string>{"options: Mop, Bucket", "targets: Shelf, Floor",
@@ -118,7 +118,7 @@ TEST_F(Matching, AFailedGameRevealsTheTargetsAndMovesOnOnce) {
     step(2);
     for (int i = 0; i < 3; ++i) drag("Mop", "Floor");
     const double failedAt = now();
-    Object* game = &live("Game");
+    ObjectRef game = &live("Game");
     play({}, failedAt + 0.9);
     EXPECT_TRUE(world().find("Mop"));
     play({}, failedAt + 1.1);
@@ -127,8 +127,11 @@ TEST_F(Matching, AFailedGameRevealsTheTargetsAndMovesOnOnce) {
     EXPECT_EQ(live("Floor").getComponent<ui::Image>()->color, choices::white);
     EXPECT_TRUE(near(sounds->times("pop").back(), failedAt + 1 - step_level::frame));
     EXPECT_TRUE(said("answer", "revealed: Shelf, Floor"));
-    play({{failedAt + 2, press()}}, failedAt + 5);
-    EXPECT_FALSE(game->activeSelf());
+    play({{failedAt + 2, press()}}, failedAt + 2.1);
+    ASSERT_TRUE(game);
+    EXPECT_FALSE(game->activeSelf()) << "the click takes the game away";
+    EXPECT_EQ(shownAt("After"), -1);
+    play({}, failedAt + 5);
     EXPECT_TRUE(near(shownAt("After"), failedAt + 3.5));
     EXPECT_EQ(shownAt("Later"), -1) << "moved on once, by the answer manager";
     EXPECT_EQ(Updates::count, 0);
