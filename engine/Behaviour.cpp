@@ -17,8 +17,8 @@ void Behaviour::setEnabled(bool enabled) {
     if (m_object) m_object->world().behaviourEnabledChanged(*this);
 }
 
-void Behaviour::scheduleCall(const MethodKey& key, std::function<void(Behaviour&)> fn, float delay, float rate,
-                             WhenInactive inactive) {
+void Behaviour::scheduleCall(const MethodKey& key, std::function<void(Behaviour&)> fn, float delay,
+                             float rate, WhenInactive inactive) {
     auto& w = m_object->world();
     if (inactive == WhenInactive::Drop && !m_object->activeInHierarchy()) {
         w.log().warningf("{}: timed call on an inactive object is ignored", m_object->path());
@@ -32,7 +32,9 @@ void Behaviour::cancelCalls(const MethodKey& key) { m_object->world().scheduler(
 
 void Behaviour::cancelAllInvokes() { m_object->world().scheduler().cancelCalls(m_uid, nullptr); }
 
-bool Behaviour::hasCall(const MethodKey& key) const { return m_object->world().scheduler().hasCall(m_uid, key); }
+bool Behaviour::hasCall(const MethodKey& key) const {
+    return m_object->world().scheduler().hasCall(m_uid, key);
+}
 
 RoutineId Behaviour::startRoutine(Routine routine) {
     auto& w = m_object->world();

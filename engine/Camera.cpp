@@ -1,6 +1,7 @@
 #include "engine/Camera.h"
 
 #include "engine/Object.h"
+#include "engine/Physics.h"
 #include "engine/World.h"
 
 #include <algorithm>
@@ -12,7 +13,6 @@ namespace engine {
 void Camera::describe(ClassBuilder<Camera>& c) {
     ENGINE_FIELDS(c, fieldOfView, nearClipPlane, farClipPlane, orthographic, orthographicSize, depth);
 }
-
 
 Camera* Camera::main() {
     for (Object* o : world().findAllWithTag("MainCamera"))
@@ -79,7 +79,8 @@ Ray Camera::screenPointToRay(const glm::vec2& screen) const {
 std::vector<Camera*> Camera::drawOrder() {
     std::vector<Camera*> out;
     for (Camera* c : world().enabled<Camera>()) out.push_back(c);
-    std::stable_sort(out.begin(), out.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
     return out;
 }
 

@@ -15,12 +15,15 @@
 // vertically; orthographic ones see `orthographicSize` world units from the centre to the top
 // edge. Either way the width follows the screen's aspect ratio.
 #include "engine/ClassInfo.h"
-#include "engine/Physics.h"
 
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <vector>
+
+namespace engine {
+struct Ray;
+}
 
 namespace engine {
 

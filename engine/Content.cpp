@@ -4,13 +4,9 @@
 
 namespace engine {
 
-void Content::add(std::string path, Builder build) {
-    m_templates[std::move(path)] = std::move(build);
-}
+void Content::add(std::string path, Builder build) { m_templates[std::move(path)] = std::move(build); }
 
-bool Content::has(std::string_view path) const {
-    return m_templates.find(path) != m_templates.end();
-}
+bool Content::has(std::string_view path) const { return m_templates.find(path) != m_templates.end(); }
 
 Object* Content::instantiate(std::string_view path, Object* parent) {
     auto it = m_templates.find(path);

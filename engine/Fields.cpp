@@ -5,10 +5,9 @@
 #include "engine/Object.h"
 #include "engine/Value.h"
 
-#include <glm/gtc/quaternion.hpp>
-
 #include <charconv>
 #include <cmath>
+#include <glm/gtc/quaternion.hpp>
 #include <limits>
 
 namespace engine {
@@ -44,7 +43,7 @@ void FieldErrors::add(const FieldSource& at, std::string message) {
 namespace detail {
 
 void wrongType(const FieldSource& s, const std::string& expected, FieldErrors& e) {
-    std::string got = s.kind() == FieldSource::Kind::Scalar ? quote(s.scalar())
+    std::string got = s.kind() == FieldSource::Kind::Scalar     ? quote(s.scalar())
                       : s.kind() == FieldSource::Kind::Sequence ? "a list"
                       : s.kind() == FieldSource::Kind::Map      ? "a map"
                                                                 : "nothing";

@@ -31,20 +31,26 @@ int distance(std::string_view a, std::string_view b) {
 }
 } // namespace
 
-std::string nearestName(std::string_view wrong, const std::vector<std::string>& known) {
-    if (wrong.empty()) return {};
+std::vector<std::string> nearestNames(std::string_view wrong, const std::vector<std::string>& known,
+                                      std::size_t most) {
+    if (wrong.empty() || most == 0) return {};
     // At most two edits, or a third of the letters for longer names.
     const int limit = 2 * std::max<int>(2, static_cast<int>(wrong.size()) / 3);
-    std::string best;
-    int bestDistance = limit + 1;
-    for (const auto& name : known) {
-        const int d = distance(wrong, name);
-        if (d > 0 && d < bestDistance) {
-            bestDistance = d;
-            best = name;
-        }
+    std::vector<std::pair<int, std::string>> close;
+    for (const auto& name : known)
+        if (const int d = distance(wrong, name); d > 0 && d <= limit) close.emplace_back(d, name);
+    std::stable_sort(close.begin(), close.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    std::vector<std::string> out;
+    for (auto& [d, name] : close) {
+        if (out.size() == most) break;
+        if (std::find(out.begin(), out.end(), name) == out.end()) out.push_back(name);
     }
-    return best;
+    return out;
+}
+
+std::string nearestName(std::string_view wrong, const std::vector<std::string>& known) {
+    auto best = nearestNames(wrong, known, 1);
+    return best.empty() ? std::string() : best.front();
 }
 
 } // namespace engine

@@ -30,5 +30,9 @@ inline bool guard(bool ok, std::string_view problem, std::string_view fix) {
 // `wrong` (fewest letters added, removed or changed; case differences count half), or "" when
 // none is close enough to be a likely misspelling (or `wrong` is empty).
 std::string nearestName(std::string_view wrong, const std::vector<std::string>& known);
+// Up to `most` names among `known` close enough to `wrong` to be what was meant, nearest first
+// (the first is nearestName's answer).
+std::vector<std::string> nearestNames(std::string_view wrong, const std::vector<std::string>& known,
+                                      std::size_t most);
 
 } // namespace engine

@@ -6,9 +6,15 @@ namespace engine {
 
 void Log::write(LogLevel level, std::string text) {
     switch (level) {
-    case LogLevel::Info: spdlog::debug("{}", text); break;
-    case LogLevel::Warning: spdlog::warn("{}", text); break;
-    case LogLevel::Error: spdlog::error("{}", text); break;
+    case LogLevel::Info:
+        spdlog::debug("{}", text);
+        break;
+    case LogLevel::Warning:
+        spdlog::warn("{}", text);
+        break;
+    case LogLevel::Error:
+        spdlog::error("{}", text);
+        break;
     }
     m_lines.push_back({level, m_frame ? m_frame() : 0, std::move(text)});
     if (m_listener) m_listener(m_lines.back());

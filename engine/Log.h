@@ -3,7 +3,6 @@
 // to a file or prints. Every line is also passed to spdlog (logger "engine"), so SPDLOG_LEVEL
 // applies to what reaches the terminal; the in-memory record keeps every line regardless.
 #include <fmt/format.h>
-
 #include <functional>
 #include <string>
 #include <string_view>

@@ -31,8 +31,8 @@ namespace engine {
 struct Wait {
     enum class Kind { None, Seconds, Realtime, NextFrame, EndOfFrame, While, Until };
     Kind kind = Kind::None;
-    double until = 0;      // absolute time for Seconds (scaled) and Realtime (unscaled)
-    long issuedFrame = 0;  // frame in which the routine suspended
+    double until = 0;     // absolute time for Seconds (scaled) and Realtime (unscaled)
+    long issuedFrame = 0; // frame in which the routine suspended
     std::function<bool()> condition;
 };
 

@@ -36,13 +36,17 @@ detail::WaitAwaiter waitSeconds(float s) { return {Wait{Wait::Kind::Seconds, s, 
 detail::WaitAwaiter waitSecondsRealtime(float s) { return {Wait{Wait::Kind::Realtime, s, 0, {}}}; }
 detail::WaitAwaiter nextFrame() { return {Wait{Wait::Kind::NextFrame, 0, 0, {}}}; }
 detail::WaitAwaiter endOfFrame() { return {Wait{Wait::Kind::EndOfFrame, 0, 0, {}}}; }
-detail::WaitAwaiter waitWhile(std::function<bool()> c) { return {Wait{Wait::Kind::While, 0, 0, std::move(c)}}; }
-detail::WaitAwaiter waitUntil(std::function<bool()> c) { return {Wait{Wait::Kind::Until, 0, 0, std::move(c)}}; }
+detail::WaitAwaiter waitWhile(std::function<bool()> c) {
+    return {Wait{Wait::Kind::While, 0, 0, std::move(c)}};
+}
+detail::WaitAwaiter waitUntil(std::function<bool()> c) {
+    return {Wait{Wait::Kind::Until, 0, 0, std::move(c)}};
+}
 
 Scheduler::~Scheduler() { clear(); }
 
-void Scheduler::addCall(BehaviourId owner, const MethodKey& key, std::function<void(Behaviour&)> fn, double due,
-                        double rate, long frame, bool keepWhileInactive) {
+void Scheduler::addCall(BehaviourId owner, const MethodKey& key, std::function<void(Behaviour&)> fn,
+                        double due, double rate, long frame, bool keepWhileInactive) {
     m_calls.push_back({m_nextSeq++, owner, key, std::move(fn), due, rate, frame, keepWhileInactive});
 }
 
@@ -79,7 +83,8 @@ void Scheduler::stopRoutine(RoutineId id) {
 }
 
 bool Scheduler::isRunning(RoutineId id) const {
-    return std::any_of(m_routines.begin(), m_routines.end(), [&](auto& r) { return r->id == id && r->alive; });
+    return std::any_of(m_routines.begin(), m_routines.end(),
+                       [&](auto& r) { return r->id == id && r->alive; });
 }
 
 void Scheduler::stopRoutines(std::uint64_t ownerUid) {
@@ -138,7 +143,8 @@ void Scheduler::runDue(World& world) {
         if (c.alive && c.issuedFrame < frame && c.due <= now + epsilon) due.push_back(i);
     }
     std::sort(due.begin(), due.end(), [&](std::size_t a, std::size_t b) {
-        return m_calls[a].due != m_calls[b].due ? m_calls[a].due < m_calls[b].due : m_calls[a].seq < m_calls[b].seq;
+        return m_calls[a].due != m_calls[b].due ? m_calls[a].due < m_calls[b].due
+                                                : m_calls[a].seq < m_calls[b].seq;
     });
     for (std::size_t i : due) {
         if (!m_calls[i].alive) continue;
@@ -167,13 +173,24 @@ void Scheduler::runDue(World& world) {
         if (w.issuedFrame >= frame) continue;
         bool ready = false;
         switch (w.kind) {
-        case Wait::Kind::Seconds: ready = now + epsilon >= w.until; break;
-        case Wait::Kind::Realtime: ready = nowReal + epsilon >= w.until; break;
-        case Wait::Kind::NextFrame: ready = true; break;
-        case Wait::Kind::While: ready = !w.condition(); break;
-        case Wait::Kind::Until: ready = w.condition(); break;
+        case Wait::Kind::Seconds:
+            ready = now + epsilon >= w.until;
+            break;
+        case Wait::Kind::Realtime:
+            ready = nowReal + epsilon >= w.until;
+            break;
+        case Wait::Kind::NextFrame:
+            ready = true;
+            break;
+        case Wait::Kind::While:
+            ready = !w.condition();
+            break;
+        case Wait::Kind::Until:
+            ready = w.condition();
+            break;
         case Wait::Kind::EndOfFrame:
-        case Wait::Kind::None: break;
+        case Wait::Kind::None:
+            break;
         }
         if (ready) resume(world, e);
     }
@@ -185,7 +202,8 @@ void Scheduler::runEndOfFrame(World& world) {
     ++m_depth;
     std::vector<RoutineEntry*> ready;
     for (auto& r : m_routines)
-        if (r->alive && !r->running && r->handle.promise().wait.kind == Wait::Kind::EndOfFrame) ready.push_back(r.get());
+        if (r->alive && !r->running && r->handle.promise().wait.kind == Wait::Kind::EndOfFrame)
+            ready.push_back(r.get());
     for (auto* e : ready)
         if (e->alive) resume(world, *e);
     --m_depth;

@@ -19,7 +19,8 @@ glm::vec3 Transform::localEulerAngles() const { return glm::degrees(glm::eulerAn
 void Transform::setLocalEulerAngles(const glm::vec3& d) { m_rotation = glm::quat(glm::radians(d)); }
 
 glm::mat4 Transform::localMatrix() const {
-    return glm::translate(glm::mat4(1), m_position) * glm::toMat4(m_rotation) * glm::scale(glm::mat4(1), m_scale);
+    return glm::translate(glm::mat4(1), m_position) * glm::toMat4(m_rotation) *
+           glm::scale(glm::mat4(1), m_scale);
 }
 
 glm::mat4 Transform::localToWorldMatrix() const {

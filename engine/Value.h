@@ -5,7 +5,6 @@
 #include "engine/Refs.h"
 
 #include <glm/vec3.hpp>
-
 #include <string>
 #include <variant>
 

@@ -9,8 +9,8 @@
 // font's line height apart and sit in the rectangle by the alignment; text that does not fit
 // overflows rather than being cut. Kerning applies between letters.
 #include <epoxy/gl.h>
-#include <glm/vec2.hpp>
 #include <filesystem>
+#include <glm/vec2.hpp>
 #include <map>
 #include <memory>
 #include <string>

@@ -52,34 +52,48 @@ std::optional<std::string> keyName(SDL_Keycode key) {
     }
 }
 
-void feed(const SDL_Event& event, engine::World& world, float scale, int height) {
+Fed feed(const SDL_Event& event, engine::World& world, float scale, int height, Fed* pointer) {
     engine::Input& input = world.input();
     auto point = [&](int x, int y) {
         return glm::vec2(static_cast<float>(x) * scale,
                          static_cast<float>(height) - static_cast<float>(y) * scale);
     };
+    Fed fed;
     switch (event.type) {
     case SDL_MOUSEMOTION:
         input.setPointer(point(event.motion.x, event.motion.y));
+        fed.kind = Fed::Kind::Pointer;
+        fed.point = point(event.motion.x, event.motion.y);
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
         if (event.button.button != SDL_BUTTON_LEFT) break;
         input.setPointer(point(event.button.x, event.button.y));
         input.setPrimary(event.type == SDL_MOUSEBUTTONDOWN);
+        if (pointer) *pointer = {Fed::Kind::Pointer, point(event.button.x, event.button.y), false, {}};
+        fed.kind = Fed::Kind::Primary;
+        fed.held = event.type == SDL_MOUSEBUTTONDOWN;
         break;
     case SDL_KEYDOWN:
-        if (auto name = keyName(event.key.keysym.sym)) input.pressKey(*name);
+        if (auto name = keyName(event.key.keysym.sym)) {
+            input.pressKey(*name);
+            fed.kind = Fed::Kind::Key;
+            fed.text = *name;
+        }
         break;
     case SDL_TEXTINPUT:
         input.typeText(event.text.text);
+        fed.kind = Fed::Kind::Text;
+        fed.text = event.text.text;
         break;
     case SDL_QUIT:
         world.quit();
+        fed.kind = Fed::Kind::Quit;
         break;
     default:
         break;
     }
+    return fed;
 }
 
 } // namespace frontend

@@ -17,6 +17,7 @@
 //
 // Window coordinates are scaled to the drawable's pixels, which the world's screen measures.
 #include <SDL2/SDL_events.h>
+#include <glm/vec2.hpp>
 #include <optional>
 #include <string>
 
@@ -29,8 +30,18 @@ namespace frontend {
 // The engine's name for a key, or none for keys the game does not know.
 std::optional<std::string> keyName(SDL_Keycode key);
 
+// What one event fed into the engine's input, for a recorder of the learner's input (the
+// runner's --record): None for an event that fed nothing.
+struct Fed {
+    enum class Kind { None, Pointer, Primary, Key, Text, Quit } kind = Kind::None;
+    glm::vec2 point{0, 0}; // Pointer: the pointer position fed
+    bool held = false;     // Primary: down (true) or up
+    std::string text;      // Key: its name; Text: the text typed
+};
+
 // Feeds one event; `scale` is drawable pixels per window unit and `height` the drawable's
-// height in pixels.
-void feed(const SDL_Event& event, engine::World& world, float scale, int height);
+// height in pixels. A button event feeds the pointer position and then the button: it
+// returns the button, and `pointer` (when given) gets the position.
+Fed feed(const SDL_Event& event, engine::World& world, float scale, int height, Fed* pointer = nullptr);
 
 } // namespace frontend

@@ -2,10 +2,13 @@
 
 #include "engine/Camera.h"
 #include "engine/Object.h"
+#include "engine/Physics.h"
 #include "engine/VrInput.h"
 #include "engine/World.h"
+#include "frontend/FolderWatch.h"
 #include "frontend/Fonts.h"
 #include "frontend/Input.h"
+#include "frontend/Inspector.h"
 #include "frontend/Textures.h"
 #include "frontend/UiRenderer.h"
 #include "frontend/WorldRenderer.h"
@@ -18,6 +21,7 @@
 #include <epoxy/gl.h>
 #include <glm/gtc/matrix_transform.hpp>
 #include <stdexcept>
+#include <thread>
 
 namespace frontend {
 
@@ -30,8 +34,10 @@ double millisecondsSince(Clock::time_point t) {
 
 // Everything that needs the GL context, made after it and destroyed before it.
 struct Window::Parts {
-    Parts(const WindowOptions& o, const std::filesystem::path& folder)
-        : textures(folder), fonts(o.defaultFont, folder), world(textures), ui(textures, fonts) {}
+    Parts(const WindowOptions& o, const std::filesystem::path& folder, SDL_Window* window,
+          SDL_GLContext context)
+        : textures(folder), fonts(o.defaultFont, folder), world(textures), ui(textures, fonts),
+          inspector(window, context) {}
     ~Parts() { dropTarget(); }
 
     // Frames are drawn into a framebuffer of our own and copied to the window, so that what a
@@ -64,6 +70,8 @@ struct Window::Parts {
     Fonts fonts;
     WorldRenderer world;
     UiRenderer ui;
+    Inspector inspector;
+    engine::Ref<engine::Camera> drawn; // the camera of the last frame drawn (for picking)
     GLuint fbo = 0, color = 0, depth = 0;
     int width = 0, height = 0;
     std::optional<Laser> laser;
@@ -112,7 +120,7 @@ tl::expected<std::unique_ptr<Window>, std::string> Window::open(const WindowOpti
     SDL_GL_GetDrawableSize(w->m_window, &w->m_width, &w->m_height);
     w->m_pointScale = ww > 0 ? static_cast<float>(w->m_width) / static_cast<float>(ww) : 1;
     try {
-        w->m_parts = std::make_unique<Parts>(options, levelFolder);
+        w->m_parts = std::make_unique<Parts>(options, levelFolder, w->m_window, w->m_context);
         w->m_parts->makeTarget(w->m_width, w->m_height);
         w->m_parts->fonts.face("", 16); // the default font must be there before anything is drawn
     } catch (const std::exception& e) {
@@ -140,7 +148,22 @@ void Window::attach(engine::World& world) {
         std::make_unique<Sound>(m_parts->textures.folder(), m_options.volumes, !m_options.sound));
 }
 
+namespace {
+// Saved files reach the event loop as events of this type.
+Uint32 filesChangedEvent() {
+    static const Uint32 type = SDL_RegisterEvents(1);
+    return type;
+}
+} // namespace
+
 bool Window::pumpEvents(engine::World& world) {
+    m_fed.clear();
+    if (m_watch && m_watch->poll()) {
+        SDL_Event changed{};
+        changed.type = filesChangedEvent();
+        SDL_PushEvent(&changed);
+    }
+    bool sawChange = false;
     SDL_Event e;
     bool open = true;
     while (SDL_PollEvent(&e)) {
@@ -153,10 +176,56 @@ bool Window::pumpEvents(engine::World& world) {
             world.screen.height = m_height;
             m_parts->makeTarget(m_width, m_height);
         }
+        if (e.type == filesChangedEvent()) {
+            sawChange = m_changed = true;
+            continue;
+        }
         if (e.type == SDL_QUIT) open = false;
-        feed(e, world, m_pointScale, m_height);
+        switch (e.type == SDL_QUIT ? Inspector::Use::Pass : m_parts->inspector.event(e)) {
+        case Inspector::Use::Taken:
+            continue;
+        case Inspector::Use::Pick: {
+            engine::Camera* camera = m_parts->drawn.get();
+            engine::Physics* physics = world.service<engine::Physics>();
+            const glm::vec2 at(static_cast<float>(e.button.x) * m_pointScale,
+                               static_cast<float>(m_height) - static_cast<float>(e.button.y) * m_pointScale);
+            if (camera && physics)
+                if (auto hit = physics->raycast(camera->screenPointToRay(at)))
+                    m_parts->inspector.select(hit->object().id());
+            continue;
+        }
+        case Inspector::Use::Pass:
+            break;
+        }
+        Fed pointer;
+        Fed fed = feed(e, world, m_pointScale, m_height, &pointer);
+        if (pointer.kind != Fed::Kind::None) m_fed.push_back(pointer);
+        if (fed.kind != Fed::Kind::None) m_fed.push_back(fed);
     }
+    // A save often writes several files, or one in several parts: the change counts once a
+    // frame has passed without another.
+    m_settled = m_changed && !sawChange;
     return open;
+}
+
+bool Window::takeFilesChanged() {
+    if (!m_settled) return false;
+    m_changed = m_settled = false;
+    return true;
+}
+
+void Window::watchFolder(const std::filesystem::path& folder) {
+    m_watch = std::make_unique<FolderWatch>(folder);
+}
+
+Inspector& Window::inspector() { return m_parts->inspector; }
+
+void Window::pace(double seconds) {
+    const auto due =
+        m_paced + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    const auto now = Clock::now();
+    if (m_paced != Clock::time_point{} && now < due) std::this_thread::sleep_until(due);
+    m_paced = std::max(due, now);
 }
 
 void Window::aim(engine::World& world) {
@@ -207,12 +276,14 @@ void Window::present(engine::World& world, float delta) {
     glBindFramebuffer(GL_FRAMEBUFFER, p.fbo);
     auto t0 = Clock::now();
     engine::Camera* drawn = p.world.draw(world, p.width, p.height, p.laser);
+    p.drawn = drawn;
     if (measure) glFinish();
     m_times.world = millisecondsSince(t0);
     auto t1 = Clock::now();
     std::vector<std::string> subtitles;
     if (m_options.subtitles && m_sound) subtitles = m_sound->subtitles();
     p.ui.draw(world, p.width, p.height, drawn, delta, subtitles, m_options.uiScale);
+    p.inspector.draw(world, p.width, p.height);
     if (measure) glFinish();
     m_times.ui = millisecondsSince(t1);
     if (!m_options.hidden) {

@@ -16,6 +16,7 @@
 // the point under the mouse, and its laser: the object tagged "VRcontroller" is placed there,
 // so its laser pointer (engine/VrInput.h) casts along the beam. The level's own settings
 // decide whether the game reads the laser (a level authored for the headset).
+#include "frontend/Input.h"
 #include "frontend/Sound.h"
 
 #include <chrono>
@@ -33,6 +34,9 @@ class World;
 }
 
 namespace frontend {
+
+class FolderWatch;
+class Inspector;
 
 enum class Mode { Mobile, Headset };
 
@@ -78,6 +82,18 @@ public:
     // Writes what the last present() showed as a PNG.
     tl::expected<void, std::string> screenshot(const std::filesystem::path& file) const;
 
+    // The inspector (frontend/Inspector.h): F1 shows it; the runner paces frames by it.
+    Inspector& inspector();
+    // What the last pumpEvents fed into the engine's input, in order (the runner's --record).
+    const std::vector<Fed>& fed() const { return m_fed; }
+    // Watches `folder` for saved files: each change reaches pumpEvents as a window event, and
+    // takeFilesChanged() is true once, at the first pumpEvents with no further change after it.
+    void watchFolder(const std::filesystem::path& folder);
+    bool takeFilesChanged();
+    // Waits until `seconds` of real time have passed since the previous call (slow motion with
+    // a fixed delta). The front end's frame pacing; nothing else waits.
+    void pace(double seconds);
+
     const WindowOptions& options() const { return m_options; }
     int width() const { return m_width; }
     int height() const { return m_height; }
@@ -95,7 +111,10 @@ private:
     float m_pointScale = 1;
     std::unique_ptr<Parts> m_parts;
     Sound* m_sound = nullptr; // owned by the world's services
-    std::chrono::steady_clock::time_point m_last{};
+    std::chrono::steady_clock::time_point m_last{}, m_paced{};
+    std::vector<Fed> m_fed;
+    std::unique_ptr<FolderWatch> m_watch;
+    bool m_changed = false, m_settled = false;
     bool m_started = false;
     DrawTimes m_times;
 };

@@ -2,12 +2,12 @@
 // or a list of errors, never a crash or a hang; a valid scene is also built, so that its
 // objects, fields and references are made for real.
 #include "engine/Engine.h"
+#include "engine/World.h"
 #include "engine/level/Level.h"
-
-#include <spdlog/spdlog.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <spdlog/spdlog.h>
 #include <string>
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

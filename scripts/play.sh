@@ -3,11 +3,12 @@
 #   scripts/play.sh                 the sample level: in a window where a display exists,
 #                                   otherwise headless with its shipped walkthrough (said on stderr)
 #   scripts/play.sh ARGS...         the play program with these arguments (see apps/play/README.md)
+# stdout is the play program's alone (the transcript); installing and building report on stderr.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh
+bash scripts/deps.sh >&2
 cmake --preset default >/dev/null
-cmake --build --preset default -j "$(nproc)" --target play
+cmake --build --preset default -j "$(nproc)" --target play >&2
 play=build/default/apps/play/play
 if [ $# -gt 0 ]; then
   exec "$play" "$@"

@@ -1,11 +1,17 @@
 #include "CommandLine.h"
 
+#include "Graph.h"
 #include "InputScript.h"
+#include "Recorder.h"
 #include "Runner.h"
 #include "Settings.h"
+#include "StartAt.h"
+#include "Timelines.h"
 #include "WindowRun.h"
 #include "engine/Log.h"
+#include "engine/Statics.h"
 #include "engine/Transcript.h"
+#include "engine/World.h"
 #include "engine/level/Level.h"
 
 #include <CLI/CLI.hpp>
@@ -88,7 +94,8 @@ int commandLine(int argc, const char* const* argv, std::ostream& out, std::ostre
         "play"};
     app.set_version_flag("--version", "play 0.1.0");
     std::string levelDir, script, logFile, config;
-    bool headless = false, check = false, fullscreen = false;
+    bool headless = false, check = false, fullscreen = false, graph = false, watch = false;
+    std::string startAt, graphFormat = "text", recordFile;
     double seconds = 0;
     float delta = 1.0f / 60.0f;
     std::vector<std::string> screenshots;
@@ -113,6 +120,17 @@ int commandLine(int argc, const char* const* argv, std::ostream& out, std::ostre
     app.add_option("--size", size,
                    "The window's size in pixels, as WxH (default from the settings, 1280x720)");
     app.add_flag("--check", check, "Check the level without running it: list every error, exit 65 if any");
+    app.add_flag("--graph", graph,
+                 "Print the level's timelines as graphs (steps, what ends them, jumps) and exit");
+    app.add_option("--format", graphFormat, "The graph's format: text (the default) or dot (Graphviz)")
+        ->check(CLI::IsMember({"text", "dot"}));
+    app.add_option("--start-at", startAt,
+                   "Start the timeline at this step (its name or index), logged in as the settings' test "
+                   "learner or as a guest");
+    app.add_flag("--watch", watch,
+                 "In the window: reload the level when one of its files is saved, at the step that was live");
+    app.add_option("--record", recordFile,
+                   "In the window: write what the learner does to this file as an input script");
     app.add_option("--input", script, "Input script to play (format: apps/play/README.md)");
     app.add_option("--log", logFile, "Write the whole engine log to this file");
     app.add_option("--config", config, "Settings file (TOML) over the embedded defaults");
@@ -152,9 +170,10 @@ int commandLine(int argc, const char* const* argv, std::ostream& out, std::ostre
             return exitUsage;
         }
     }
-    if (headless && (!shots.empty() || fullscreen || !size.empty())) {
+    if (headless && (!shots.empty() || fullscreen || !size.empty() || watch || !recordFile.empty())) {
         fmt::print(err,
-                   "play: --screenshot, --fullscreen and --size need the window; leave out --headless\n");
+                   "play: --screenshot, --fullscreen, --size, --watch and --record need the window; leave "
+                   "out --headless\n");
         return exitUsage;
     }
 
@@ -178,6 +197,28 @@ int commandLine(int argc, const char* const* argv, std::ostream& out, std::ostre
     if (!level) {
         printErrors(level.error(), levelDir, err);
         return exitBadContent;
+    }
+    if (graph) {
+        engine::resetRun();
+        writeGraph(readTimelines(*level, engine::world()),
+                   graphFormat == "dot" ? GraphFormat::Dot : GraphFormat::Text, out);
+        engine::resetRun();
+        return exitOk;
+    }
+    auto startOf = [](const engine::Level& l, const std::string& asked) {
+        engine::resetRun();
+        auto found = findStart(readTimelines(l, engine::world()), asked);
+        engine::resetRun();
+        return found;
+    };
+    std::optional<StartPoint> start;
+    if (!startAt.empty()) {
+        auto found = startOf(*level, startAt);
+        if (!found) {
+            fmt::print(err, "play: --start-at: {}\n", found.error());
+            return exitUsage;
+        }
+        start = *found;
     }
 
     std::optional<InputScript> input;
@@ -230,7 +271,19 @@ int commandLine(int argc, const char* const* argv, std::ostream& out, std::ostre
             return exitUnavailable;
         }
         window = std::make_unique<WindowRun>(std::move(*opened), std::move(shots), seconds <= 0);
+        if (!recordFile.empty()) {
+            auto recorder = std::make_unique<Recorder>(recordFile);
+            if (!recorder->ok()) {
+                fmt::print(err, "play: {}: cannot write the recording\n", recordFile);
+                return exitCannotCreate;
+            }
+            window->record(std::move(recorder));
+        }
+        if (watch) window->watch(levelDir, err);
     }
+
+    std::optional<StartAtRun> startRun;
+    if (start) startRun.emplace(*start, TestLearner{settings->testLearner, settings->testPassword});
 
     RunOptions options;
     options.seconds = seconds;
@@ -240,6 +293,7 @@ int commandLine(int argc, const char* const* argv, std::ostream& out, std::ostre
     options.saveFolder = settings->saveFolder;
     options.pendingFolder = settings->pendingFolder;
     options.script = input ? &*input : nullptr;
+    options.startAt = startRun ? &*startRun : nullptr;
     options.stop = stop;
     options.hooks = window.get();
     if (logOut.is_open())
@@ -251,7 +305,8 @@ int commandLine(int argc, const char* const* argv, std::ostream& out, std::ostre
         fmt::print(out, "[{:8.3f}] {}: {}\n", line.time, line.channel, line.text);
         out.flush();
     };
-    run(*level, options);
+    runWithReloads(*level, options, window.get(), TestLearner{settings->testLearner, settings->testPassword},
+                   startAt, stop);
     if (window && !window->error().empty()) {
         fmt::print(err, "play: {}\n", window->error());
         return exitCannotCreate;

@@ -74,6 +74,7 @@ constexpr std::array keyNames{"escape", "enter", "space", "tab", "backspace", "d
                               "alt",    "f1",    "f2",    "f3",  "f4",        "f5",       "f6",    "f7",
                               "f8",     "f9",    "f10",   "f11", "f12"};
 
+// What a person writes; `screen`, which the recorder writes, is left out of the messages.
 const char* actionList =
     "press, release, click, pointer, key, keys, type, button, choose, drag, head or quit";
 
@@ -249,6 +250,25 @@ tl::expected<InputScript, std::vector<ScriptError>> InputScript::parse(std::stri
                     ok = false;
                 } else {
                     step.point = {static_cast<float>(*yaw), static_cast<float>(*pitch)};
+                }
+            } else if (verb.text == "screen") {
+                step.action = Action::Screen;
+                // Whole pixels, then optionally a UI scale; NaN stands for a word that is no number.
+                auto value = [&](std::size_t k) { return number(t[i + k]).value_or(std::nan("")); };
+                const double w = rest >= 2 ? value(1) : 0, h = rest >= 2 ? value(2) : 0;
+                double scale = 1;
+                bool shape = rest == 2;
+                if (rest == 4 && !t[i + 3].quoted && t[i + 3].text == "scale") {
+                    scale = value(4);
+                    shape = true;
+                }
+                auto pixels = [](double v) { return v >= 1 && v <= 16384 && v == std::floor(v); };
+                if (!shape || !pixels(w) || !pixels(h) || !(scale >= 0.25 && scale <= 4)) {
+                    fail("screen needs WIDTH HEIGHT in whole pixels, then optionally scale S (0.25 to 4)");
+                    ok = false;
+                } else {
+                    step.point = {static_cast<float>(w), static_cast<float>(h)};
+                    step.duration = scale;
                 }
             } else if (verb.text == "pointer") {
                 if (rest == 1 && t[i + 1].quoted) {
@@ -471,6 +491,11 @@ void InputScript::perform(const Step& step, engine::World& world) {
             input.clickUi(o->id());
         else
             log.warningf("input script {}: no active button showing \"{}\" to choose", where, step.argument);
+        break;
+    case Action::Screen:
+        world.screen.width = static_cast<int>(step.point.x);
+        world.screen.height = static_cast<int>(step.point.y);
+        world.screen.uiScale = static_cast<float>(step.duration);
         break;
     case Action::Quit:
         world.quit();

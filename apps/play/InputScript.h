@@ -49,6 +49,7 @@ public:
         Drag,
         Keys,
         Head,
+        Screen,
         Quit
     };
     struct Step {
@@ -60,10 +61,10 @@ public:
         std::string argument;          // object name, key name, text, a button's label or a drag's item
         std::string target;            // a drag's target, by name
         std::vector<std::string> keys; // the keys of `keys`, one a frame
-        glm::vec2 point{0, 0};         // a screen point; a drag's start; the head's yaw and pitch
-        glm::vec2 to{0, 0};            // a drag's end
-        int fingers = 1;               // a drag's fingers
-        double duration = 0;           // a drag's seconds
+        glm::vec2 point{0, 0}; // a screen point; a drag's start; the head's yaw and pitch; a screen's size
+        glm::vec2 to{0, 0};    // a drag's end
+        int fingers = 1;       // a drag's fingers
+        double duration = 0;   // a drag's seconds; a screen's UI scale
     };
 
     static tl::expected<InputScript, std::vector<ScriptError>> parse(std::string_view text,

@@ -1,9 +1,11 @@
 #include "Runner.h"
 
 #include "InputScript.h"
+#include "StartAt.h"
 #include "engine/Engine.h"
 #include "engine/Reachability.h"
 #include "engine/SaveStore.h"
+#include "engine/World.h"
 #include "engine/level/Level.h"
 
 #include <cmath>
@@ -27,6 +29,7 @@ RunResult run(const engine::Level& level, const RunOptions& options) {
     for (const auto& warning : level.warnings()) world.log().warning(warning.text());
     level.install(world);
     if (options.prepare) options.prepare(world);
+    if (options.startAt) options.startAt->beforeFirstScene(world, level.firstScene());
     world.loadSceneNow(level.firstScene());
 
     RunResult result;
@@ -43,6 +46,11 @@ RunResult run(const engine::Level& level, const RunOptions& options) {
         world.service<engine::Reachability>()->waitForResult();
         world.service<engine::Cloud>()->waitForAnswers();
         if (options.hooks && !options.hooks->beforeFrame(world)) break;
+        if (options.hooks && options.hooks->holdFrame(world)) {
+            options.hooks->afterFrame(world, 0);
+            continue;
+        }
+        if (options.startAt) options.startAt->beforeFrame(world);
         if (options.script) options.script->beforeFrame(world);
         if (world.quitRequested()) break;
         const float delta = options.hooks ? options.hooks->delta(options.delta) : options.delta;

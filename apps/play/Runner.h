@@ -21,6 +21,7 @@ struct TranscriptLine;
 namespace play {
 
 class InputScript;
+class StartAtRun;
 
 // What a front end does around the frames.
 class FrameHooks {
@@ -30,6 +31,9 @@ public:
     virtual void start(engine::World& world) = 0;
     // Before each frame; false ends the run (the window was closed, the work is done).
     virtual bool beforeFrame(engine::World& world) = 0;
+    // After beforeFrame: true to hold the world this time round (paused): nothing is stepped,
+    // no script runs, and afterFrame is called with a delta of 0.
+    virtual bool holdFrame(engine::World&) { return false; }
     // The delta of the coming frame; `fixed` is the runner's.
     virtual float delta(float fixed) = 0;
     // After each frame.
@@ -43,6 +47,7 @@ struct RunOptions {
     engine::CloudSettings results;                   // the results server, its access key and time-outs
     std::filesystem::path saveFolder, pendingFolder; // empty: the user's XDG folders
     InputScript* script = nullptr;
+    StartAtRun* startAt = nullptr; // --start-at: the step the timeline starts at, and the login
     // Called once the level is installed, before its first scene loads (tests add scenes and
     // services here).
     std::function<void(engine::World&)> prepare;

@@ -139,6 +139,12 @@ tl::expected<void, std::string> apply(const toml::table& t, const std::string& f
           window.onlyKeys({"width", "height", "fullscreen", "ui_scale", "subtitles", "mode"})})
         if (!r) return r;
 
+    TableReader authoring(t, file, "authoring");
+    for (auto r :
+         {authoring.text("test_learner", s.testLearner), authoring.text("test_password", s.testPassword),
+          authoring.onlyKeys({"test_learner", "test_password"})})
+        if (!r) return r;
+
     TableReader audio(t, file, "audio");
     for (auto r :
          {audio.number("master", s.masterVolume, 0, 1), audio.number("music", s.musicVolume, 0, 1),

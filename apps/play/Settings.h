@@ -21,6 +21,9 @@ struct Settings {
     float uiScale = 1;
     bool subtitles = true;
     bool headsetMode = false; // mode: "mobile" or "headset"
+    // [authoring] the learner --start-at logs in as; no name: a guest. Never logged.
+    std::string testLearner;
+    std::string testPassword;
     // [audio] volumes, 0 to 1
     float masterVolume = 1;
     float musicVolume = 1;

@@ -1,6 +1,7 @@
 // One frame of the world with 10,000 behaviours whose update is empty, beside a plain loop of
 // 10,000 virtual calls: the difference is what the engine's frame costs on top of the calls.
 #include "engine/Engine.h"
+#include "engine/World.h"
 #include "plain_calls.h"
 
 #include <benchmark/benchmark.h>

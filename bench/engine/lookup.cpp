@@ -2,12 +2,12 @@
 // different object, cycling through a shuffled list, so a large world is not measured from a
 // warm cache line.
 #include "engine/Engine.h"
-
-#include <benchmark/benchmark.h>
-#include <fmt/format.h>
+#include "engine/World.h"
 
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <climits>
+#include <fmt/format.h>
 #include <random>
 
 namespace {
@@ -29,7 +29,8 @@ void buildWorld(int count) {
     engine::resetRun();
     auto& w = engine::world();
     engine::World::Construction scope(w);
-    for (int i = 0; i < count; ++i) w.createObject(fmt::format("Object {}", i)).setTag(fmt::format("Tag {}", i % tagCount));
+    for (int i = 0; i < count; ++i)
+        w.createObject(fmt::format("Object {}", i)).setTag(fmt::format("Tag {}", i % tagCount));
 }
 
 // Looks up, in turn, keys made from `pattern` with 0 .. min(count, distinct) - 1.
@@ -49,7 +50,9 @@ void lookupAmong(benchmark::State& state, const char* pattern, int distinct) {
 void findByName(benchmark::State& state) { lookupAmong<&engine::World::find>(state, "Object {}", INT_MAX); }
 BENCHMARK(findByName)->Name("lookup/find")->Arg(100)->Arg(100'000);
 
-void findByTag(benchmark::State& state) { lookupAmong<&engine::World::findWithTag>(state, "Tag {}", tagCount); }
+void findByTag(benchmark::State& state) {
+    lookupAmong<&engine::World::findWithTag>(state, "Tag {}", tagCount);
+}
 BENCHMARK(findByTag)->Name("lookup/findWithTag")->Arg(100)->Arg(100'000);
 
 } // namespace

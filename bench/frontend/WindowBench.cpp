@@ -6,17 +6,15 @@
 // the mean over the playthrough's frames, and its 95th percentile.
 #include "InputScript.h"
 #include "Runner.h"
-
 #include "engine/Engine.h"
 #include "engine/level/Level.h"
 #include "frontend/Window.h"
 
-#include <benchmark/benchmark.h>
-#include <spdlog/spdlog.h>
-
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <chrono>
 #include <numeric>
+#include <spdlog/spdlog.h>
 
 namespace {
 

@@ -1,16 +1,16 @@
 // Loading a generated level of 10,000 objects, beside yaml-cpp parsing the same scene file
 // alone: how much the checks and the building add to the parse.
 #include "engine/Engine.h"
+#include "engine/World.h"
 #include "engine/level/Level.h"
 
 #include <benchmark/benchmark.h>
-#include <fmt/format.h>
-#include <spdlog/spdlog.h>
-#include <yaml-cpp/yaml.h>
-
 #include <filesystem>
+#include <fmt/format.h>
 #include <fstream>
 #include <random>
+#include <spdlog/spdlog.h>
+#include <yaml-cpp/yaml.h>
 
 namespace {
 

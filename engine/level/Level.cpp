@@ -470,19 +470,11 @@ tl::expected<Level, ContentErrors> Level::fromSceneText(std::string text, const 
     return Level(std::move(data));
 }
 
-const std::filesystem::path& Level::folder() const {
-    return m_data->folder;
-}
-const std::string& Level::firstScene() const {
-    return m_data->firstScene;
-}
-const std::vector<std::string>& Level::scenes() const {
-    return m_data->sceneNames;
-}
+const std::filesystem::path& Level::folder() const { return m_data->folder; }
+const std::string& Level::firstScene() const { return m_data->firstScene; }
+const std::vector<std::string>& Level::scenes() const { return m_data->sceneNames; }
 const ContentErrors& Level::warnings() const { return m_data->warnings; }
-std::size_t Level::assetCount() const {
-    return m_data->assets.size();
-}
+std::size_t Level::assetCount() const { return m_data->assets.size(); }
 
 std::shared_ptr<const Asset> Level::asset(std::string_view id) const {
     auto it = m_data->assets.find(std::string(id));
@@ -494,6 +486,23 @@ std::vector<std::string> Level::contentPaths() const {
     for (auto& t : m_data->content) out.push_back(t.path);
     std::sort(out.begin(), out.end());
     return out;
+}
+
+std::vector<Object*> Level::buildInactive(World& world, std::string_view scene) const {
+    auto it = std::find_if(m_data->scenes.begin(), m_data->scenes.end(),
+                           [&](const Data::Scene& s) { return s.name == scene; });
+    if (it == m_data->scenes.end() || !it->doc) return {};
+    const auto before = world.roots();
+    ContentErrors errors;
+    SceneReader reader(Mode::Build, *it->doc, m_data->context(), errors, &world, "scene");
+    reader.keepInactive();
+    reader.readObjects(it->objects, nullptr);
+    reader.finish();
+    for (auto& e : errors) world.log().error(e.text());
+    std::vector<Object*> built;
+    for (Object* root : world.roots())
+        if (std::find(before.begin(), before.end(), root) == before.end()) built.push_back(root);
+    return built;
 }
 
 void Level::install(World& world) const {

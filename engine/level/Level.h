@@ -15,16 +15,16 @@
 #include "engine/Assets.h"
 #include "engine/Fields.h"
 
-#include <tl/expected.hpp>
-
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <tl/expected.hpp>
 #include <vector>
 
 namespace engine {
 
+class Object;
 class World;
 
 using ContentErrors = std::vector<ContentError>;
@@ -56,6 +56,12 @@ public:
     // Registers every scene with `world` (World::addScene) and every content template
     // (World::content()). The level's data stays alive as long as the world holds them.
     void install(World& world) const;
+
+    // Builds the objects of scene `scene` into `world` as authored but with every top-level
+    // object inactive, so that no hook runs: for tools that read a level's content through its
+    // objects and field tables (play --graph, --start-at). Returns the top-level objects, in
+    // file order; none for a scene the level does not have.
+    std::vector<Object*> buildInactive(World& world, std::string_view scene) const;
 
     struct Data;
 

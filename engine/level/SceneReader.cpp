@@ -293,9 +293,7 @@ void SceneReader::readComponent(const std::string& className, const YAML::Node& 
     add(fe);
 }
 
-void SceneReader::queue(PendingRef ref) {
-    m_pending.push_back(std::move(ref));
-}
+void SceneReader::queue(PendingRef ref) { m_pending.push_back(std::move(ref)); }
 
 void SceneReader::object(const YamlSource& at, std::function<void(ObjectId)> assign, FieldErrors& errors) {
     if (at.kind() != FieldSource::Kind::Scalar) {
@@ -375,7 +373,8 @@ void SceneReader::finish() {
     }
     m_pending.clear();
     if (m_warnings) checkNames();
-    for (auto& [o, active] : m_topLevel) o->setActive(active);
+    if (!m_keepInactive)
+        for (auto& [o, active] : m_topLevel) o->setActive(active);
     m_topLevel.clear();
 }
 

@@ -60,6 +60,9 @@ public:
     void finish();
     // Check mode: also collect the warnings about names resolved at run time (FieldOptions).
     void collectWarnings(std::vector<ContentError>& warnings) { m_warnings = &warnings; }
+    // Build mode: finish() leaves the top-level objects inactive, so no hook ever runs (for
+    // tools that read a level's content through its objects).
+    void keepInactive() { m_keepInactive = true; }
     std::size_t objectCount() const { return m_slots.size(); }
 
     void object(const YamlSource& at, std::function<void(ObjectId)> assign, FieldErrors& errors) override;
@@ -127,6 +130,7 @@ private:
     std::vector<NameUse> m_nameUses;
     long m_budget;
     bool m_exhausted = false;
+    bool m_keepInactive = false;
 };
 
 } // namespace engine::level

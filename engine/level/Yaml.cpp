@@ -13,6 +13,15 @@ SourceLocation at(const std::string& file, const YAML::Mark& mark) {
     if (mark.is_null()) return {file, 0, 0};
     return {file, mark.line + 1, mark.column + 1};
 }
+
+// An error of a whole file. Built member by member: GCC 12 at -O3 takes the aggregate temporary's
+// string for uninitialised on the exception path (a false maybe-uninitialized).
+ContentError fileError(SourceLocation where, std::string message) {
+    ContentError error;
+    error.at = std::move(where);
+    error.message = std::move(message);
+    return error;
+}
 } // namespace
 
 SourceLocation locate(const Document& doc, const YAML::Node& node) {
@@ -60,10 +69,10 @@ std::shared_ptr<Document> parseDocument(std::string text, const std::string& sho
     } catch (const YAML::Exception& e) {
         SourceLocation where = at(shownName, e.mark);
         if (where.line == 0) where = {shownName, 1, 1};
-        errors.push_back({where, "", "", "not valid YAML: " + e.msg});
+        errors.push_back(fileError(where, "not valid YAML: " + e.msg));
         return nullptr;
     } catch (const std::exception& e) {
-        errors.push_back({{shownName, 1, 1}, "", "", std::string("cannot read file: ") + e.what()});
+        errors.push_back(fileError({shownName, 1, 1}, std::string("cannot read file: ") + e.what()));
         return nullptr;
     }
     return doc;
@@ -72,7 +81,7 @@ std::shared_ptr<Document> parseDocument(std::string text, const std::string& sho
 std::shared_ptr<Document> readDocument(const std::filesystem::path& file, const std::string& shownName,
                                        std::vector<ContentError>& errors) {
     auto fail = [&](std::string why) {
-        errors.push_back({{shownName, 0, 0}, "", "", "cannot read file: " + why});
+        errors.push_back(fileError({shownName, 0, 0}, "cannot read file: " + why));
         return nullptr;
     };
     std::error_code ec;

@@ -3,12 +3,11 @@
 // values as FieldSources over yaml-cpp nodes.
 #include "engine/Fields.h"
 
-#include <yaml-cpp/yaml.h>
-
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <yaml-cpp/yaml.h>
 
 namespace engine::level {
 

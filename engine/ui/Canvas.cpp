@@ -1,6 +1,8 @@
 #include "engine/ui/Canvas.h"
 
+#include "engine/Camera.h"
 #include "engine/Object.h"
+#include "engine/Physics.h"
 #include "engine/Statics.h"
 #include "engine/World.h"
 #include "engine/ui/Layout.h"

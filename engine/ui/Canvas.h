@@ -22,14 +22,17 @@
 //
 // `dynamicPixelsPerUnit` is the pixel density a front end renders text and pictures of a
 // world-space canvas at; the logic only stores it.
-#include "engine/Camera.h"
 #include "engine/ClassInfo.h"
-#include "engine/Physics.h"
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <optional>
 #include <vector>
+
+namespace engine {
+class Camera;
+struct Ray;
+} // namespace engine
 
 namespace engine::ui {
 

@@ -1,5 +1,6 @@
 #include "engine/ui/EventSystem.h"
 
+#include "engine/Camera.h"
 #include "engine/Object.h"
 #include "engine/Statics.h"
 #include "engine/World.h"

@@ -59,8 +59,8 @@ enum class TextAnchor {
     LowerRight
 };
 
-ENGINE_ENUM_NAMES(TextAnchor, UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft,
-                  LowerCenter, LowerRight)
+ENGINE_ENUM_NAMES(TextAnchor, UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight,
+                  LowerLeft, LowerCenter, LowerRight)
 
 // A text: `fontSize` is in the canvas's units; `font` none is the front end's own (DejaVu
 // Sans). With `wrap` the lines break between words to fit the rectangle's width (a word wider
@@ -98,4 +98,3 @@ public:
 };
 
 } // namespace engine::ui
-

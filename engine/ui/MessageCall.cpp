@@ -11,15 +11,20 @@ void sendCalls(const std::vector<MessageCall>& calls, const Value& value) {
     const auto copy = calls;
     for (const auto& c : copy)
         if (Object* o = c.target.get())
-            o->sendMessage(c.message, std::holds_alternative<std::monostate>(c.argument) ? value : c.argument);
+            o->sendMessage(c.message,
+                           std::holds_alternative<std::monostate>(c.argument) ? value : c.argument);
 }
 
 std::string FieldTraits<MessageCall>::show(const MessageCall& c) {
     std::string arg;
-    if (auto i = std::get_if<int>(&c.argument)) arg = std::to_string(*i);
-    else if (auto f = std::get_if<float>(&c.argument)) arg = fmt::format("{}", *f);
-    else if (auto b = std::get_if<bool>(&c.argument)) arg = *b ? "true" : "false";
-    else if (auto t = std::get_if<std::string>(&c.argument)) arg = '"' + *t + '"';
+    if (auto i = std::get_if<int>(&c.argument))
+        arg = std::to_string(*i);
+    else if (auto f = std::get_if<float>(&c.argument))
+        arg = fmt::format("{}", *f);
+    else if (auto b = std::get_if<bool>(&c.argument))
+        arg = *b ? "true" : "false";
+    else if (auto t = std::get_if<std::string>(&c.argument))
+        arg = '"' + *t + '"';
     return FieldTraits<ObjectRef>::show(c.target) + "." + c.message + "(" + arg + ")";
 }
 
@@ -48,7 +53,8 @@ bool FieldTraits<MessageCall>::read(MessageCall& c, const FieldSource& s, FieldE
         const char* end = t.data() + t.size();
         if (auto [p, ec] = std::from_chars(t.data(), end, i); ec == std::errc() && p == end && !t.empty())
             c.argument = i;
-        else if (auto [q, ec2] = std::from_chars(t.data(), end, f); ec2 == std::errc() && q == end && !t.empty())
+        else if (auto [q, ec2] = std::from_chars(t.data(), end, f);
+                 ec2 == std::errc() && q == end && !t.empty())
             c.argument = f;
         else if (t == "true" || t == "false")
             c.argument = t == "true";

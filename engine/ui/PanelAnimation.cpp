@@ -22,7 +22,9 @@ bool hasVisible(const Object& animated) {
     return a && a->hasParameter(visibleName);
 }
 
-bool isVisible(const Object& animated) { return hasVisible(animated) && animated.getComponent<Animator>()->getBool(visibleName); }
+bool isVisible(const Object& animated) {
+    return hasVisible(animated) && animated.getComponent<Animator>()->getBool(visibleName);
+}
 
 bool fireTrigger(Object& animated, std::string_view trigger) {
     auto* a = animated.getComponent<Animator>();

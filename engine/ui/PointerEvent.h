@@ -10,14 +10,14 @@
 namespace engine {
 
 struct PointerEvent {
-    glm::vec2 position{0, 0};      // where the pointer is now
-    glm::vec2 delta{0, 0};         // its movement since the previous frame
-    glm::vec2 pressPosition{0, 0}; // where it went down
+    glm::vec2 position{0, 0};         // where the pointer is now
+    glm::vec2 delta{0, 0};            // its movement since the previous frame
+    glm::vec2 pressPosition{0, 0};    // where it went down
     glm::vec3 worldPosition{0, 0, 0}; // the top-most hit's point on its element, in world space
-    ObjectRef pointerEnter;        // the top-most element under the pointer
-    ObjectRef pointerPress;        // the object that took the press (down or click handler)
-    ObjectRef rawPointerPress;     // the top-most element when the pointer went down
-    ObjectRef pointerDrag;         // the object that takes the drag
+    ObjectRef pointerEnter;           // the top-most element under the pointer
+    ObjectRef pointerPress;           // the object that took the press (down or click handler)
+    ObjectRef rawPointerPress;        // the top-most element when the pointer went down
+    ObjectRef pointerDrag;            // the object that takes the drag
     // The object carrying the camera of the canvas that was pressed; none for a canvas drawn
     // over the screen.
     ObjectRef pressEventCamera;

@@ -1,6 +1,7 @@
 #include "engine/ui/RectTransform.h"
 
 #include "engine/Object.h"
+#include "engine/Physics.h"
 #include "engine/ui/Canvas.h"
 
 #include <cmath>

@@ -21,10 +21,9 @@
 // layouts (VerticalLayout) ignore it.
 #include "engine/ClassInfo.h"
 
+#include <array>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
-
-#include <array>
 #include <optional>
 
 namespace engine::ui {

@@ -95,7 +95,7 @@ public:
 class Toggle : public Selectable {
     ENGINE_BEHAVIOUR(Toggle)
 public:
-    Ref<Graphic> graphic; // the check mark, shown while on
+    Ref<Graphic> graphic;                 // the check mark, shown while on
     std::vector<MessageCall> changeCalls; // authored as "onValueChanged"; they get the new state
     // Code listeners; they run after the authored calls.
     Event<bool> onValueChanged;

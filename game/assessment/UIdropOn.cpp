@@ -1,6 +1,7 @@
 #include "assessment/UIdropOn.h"
 
 #include "assessment/dragNdrop.h"
+#include "engine/World.h"
 
 void UIdropOn::onPointerEnter(engine::PointerEvent&) { isOver = true; }
 

@@ -3,6 +3,7 @@
 #include "assessment/answerList.h"
 #include "characters/audioManager.h"
 #include "engine/Guard.h"
+#include "engine/World.h"
 #include "flow/gameController.h"
 #include "hud/uiController.h"
 #include "phone/appManager.h"

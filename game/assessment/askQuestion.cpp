@@ -3,6 +3,7 @@
 #include "assessment/answerManager.h"
 #include "engine/Camera.h"
 #include "engine/Guard.h"
+#include "engine/World.h"
 #include "flow/gameController.h"
 #include "hud/uiController.h"
 #include "phone/Calculator.h"

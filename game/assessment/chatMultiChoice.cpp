@@ -2,6 +2,7 @@
 
 #include "assessment/questionController.h"
 #include "engine/Guard.h"
+#include "engine/World.h"
 #include "hud/tools.h"
 #include "phone/appManager.h"
 #include "phone/chatController.h"

@@ -3,6 +3,7 @@
 #include "assessment/answerManager.h"
 #include "characters/audioManager.h"
 #include "engine/Guard.h"
+#include "engine/World.h"
 #include "timeline/timeLineController.h"
 
 #include <fmt/format.h>

@@ -2,6 +2,7 @@
 
 #include "assessment/checkList.h"
 #include "engine/Guard.h"
+#include "engine/World.h"
 #include "timeline/objectVisibility.h"
 
 #include <fmt/format.h>

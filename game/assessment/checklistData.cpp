@@ -1,5 +1,6 @@
 #include "assessment/checklistData.h"
 
+#include "engine/World.h"
 #include "player/VR_Controller.h"
 #include "results/dataControl.h"
 

@@ -4,6 +4,7 @@
 #include "assessment/choices.h"
 #include "characters/audioManager.h"
 #include "engine/Guard.h"
+#include "engine/World.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "flow/gameController.h"

@@ -6,6 +6,7 @@
 #include "assessment/objectClicked.h"
 #include "characters/audioManager.h"
 #include "engine/Camera.h"
+#include "engine/World.h"
 #include "flow/gameController.h"
 #include "hud/tools.h"
 #include "hud/uiController.h"

@@ -2,6 +2,7 @@
 
 #include "engine/Outline.h"
 #include "engine/Physics.h"
+#include "engine/World.h"
 #include "phone/appManager.h"
 #include "player/VR_Controller.h"
 

@@ -5,6 +5,7 @@
 #include "assessment/choices.h"
 #include "characters/audioManager.h"
 #include "engine/Guard.h"
+#include "engine/World.h"
 #include "flow/gameController.h"
 #include "hud/tools.h"
 #include "hud/uiController.h"

@@ -3,6 +3,7 @@
 #include "assessment/answerManager.h"
 #include "assessment/choices.h"
 #include "characters/audioManager.h"
+#include "engine/World.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/PanelAnimation.h"
 #include "engine/ui/Selectable.h"

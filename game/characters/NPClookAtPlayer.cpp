@@ -2,6 +2,7 @@
 
 #include "engine/Camera.h"
 #include "engine/Guard.h"
+#include "engine/World.h"
 
 #include <fmt/format.h>
 

@@ -5,6 +5,7 @@
 #include "engine/Camera.h"
 #include "engine/Guard.h"
 #include "engine/VrInput.h"
+#include "engine/World.h"
 #include "player/VR_movePlayer.h"
 #include "timeline/clickForNext.h"
 #include "timeline/timeLineController.h"

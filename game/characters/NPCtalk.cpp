@@ -1,5 +1,10 @@
 #include "characters/NPCtalk.h"
 
+#include "engine/Animation.h"
+#include "engine/Animator.h"
+#include "engine/Audio.h"
+#include "engine/World.h"
+
 void NPCtalk::describe(engine::ClassBuilder<NPCtalk>& c) {
     ENGINE_FIELDS(c, audio, anim, talk, talkTime);
     ENGINE_MESSAGES(c, speak, stopAudio, clearAnimationBools);

@@ -22,10 +22,13 @@
 //
 // Set-up happens when the character is created: a missing audio source is added to the root;
 // a missing body animator or face animation leaves that part unanimated.
-#include "engine/Animation.h"
-#include "engine/Animator.h"
-#include "engine/Audio.h"
 #include "engine/Engine.h"
+
+namespace engine {
+class Animation;
+class Animator;
+class AudioSource;
+} // namespace engine
 
 class NPCtalk : public engine::Behaviour {
     ENGINE_BEHAVIOUR(NPCtalk)

@@ -1,5 +1,8 @@
 #include "characters/animationPress.h"
 
+#include "engine/Animator.h"
+#include "engine/World.h"
+
 void animationPress::describe(engine::ClassBuilder<animationPress>& c) {
     ENGINE_FIELD(c, objectToAnimate, {.meaning = engine::FieldMeaning::ObjectName});
     ENGINE_FIELDS(c, animation, loop);

@@ -3,10 +3,13 @@
 // each time the primary button goes down, wherever the pointer is. Without `loop` the flag is a
 // pulse: it is cleared again at the end of the same frame, after the animator has seen it; with
 // `loop` it stays up. The step's end clears it.
-#include "engine/Animator.h"
 #include "engine/Engine.h"
 
 #include <string>
+
+namespace engine {
+class Animator;
+}
 
 class animationPress : public engine::Behaviour {
     ENGINE_BEHAVIOUR(animationPress)

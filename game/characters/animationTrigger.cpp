@@ -1,5 +1,7 @@
 #include "characters/animationTrigger.h"
 
+#include "engine/Animator.h"
+#include "engine/World.h"
 #include "player/VR_Controller.h"
 
 void animationTrigger::describe(engine::ClassBuilder<animationTrigger>& c) {

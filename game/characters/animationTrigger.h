@@ -9,10 +9,13 @@
 //
 // The animator is the object's own or, without one, the first among its descendants (also for
 // `endPlayingAnimation`, so that a step naming a character ends the action on its body).
-#include "engine/Animator.h"
 #include "engine/Engine.h"
 
 #include <string>
+
+namespace engine {
+class Animator;
+}
 
 class animationTrigger : public engine::Behaviour {
     ENGINE_BEHAVIOUR(animationTrigger)

@@ -1,5 +1,8 @@
 #include "characters/audioManager.h"
 
+#include "engine/Audio.h"
+#include "engine/World.h"
+
 #include <fmt/format.h>
 
 void audioManager::describe(engine::ClassBuilder<audioManager>& c) {

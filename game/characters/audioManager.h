@@ -25,8 +25,11 @@
 // Transcript ("sound"): the sources sign "effect" and "music" (engine/Audio.h writes what they
 // play); a track switch adds its fade-out when the old track was sounding,
 // "music: menu (fade out 1 s)", and the new track with its fade-in, "music: office (fade in 1 s)".
-#include "engine/Audio.h"
 #include "engine/Engine.h"
+
+namespace engine {
+class AudioSource;
+}
 
 class audioManager : public engine::Behaviour {
     ENGINE_BEHAVIOUR(audioManager)

@@ -2,6 +2,7 @@
 
 #include "characters/audioManager.h"
 #include "engine/Physics.h"
+#include "engine/World.h"
 #include "player/VR_Controller.h"
 
 void audioPress::describe(engine::ClassBuilder<audioPress>& c) {

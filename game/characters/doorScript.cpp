@@ -1,5 +1,6 @@
 #include "characters/doorScript.h"
 
+#include "engine/World.h"
 #include "player/playerController.h"
 
 #include <glm/geometric.hpp>

@@ -1,6 +1,7 @@
 #include "characters/moveNpc.h"
 
 #include "engine/Guard.h"
+#include "engine/World.h"
 
 #include <fmt/format.h>
 

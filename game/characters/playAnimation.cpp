@@ -1,5 +1,8 @@
 #include "characters/playAnimation.h"
 
+#include "engine/Animator.h"
+#include "engine/World.h"
+
 namespace {
 constexpr glm::vec3 up{0, 1, 0};
 }

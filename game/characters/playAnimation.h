@@ -4,11 +4,14 @@
 // `animationName` and moves the body by `positionOffset` (world units) and turns it by
 // `angleOffset` degrees about its own vertical axis; when the step ends it moves and turns the
 // body back by the same amounts and resets the trigger.
-#include "engine/Animator.h"
 #include "engine/Engine.h"
 
 #include <glm/vec3.hpp>
 #include <string>
+
+namespace engine {
+class Animator;
+}
 
 class playAnimation : public engine::Behaviour {
     ENGINE_BEHAVIOUR(playAnimation)

@@ -1,5 +1,7 @@
 #include "characters/speechScript.h"
 
+#include "engine/Audio.h"
+#include "engine/World.h"
 #include "timeline/timeLineController.h"
 
 void speechScript::describe(engine::ClassBuilder<speechScript>& c) {

@@ -13,10 +13,13 @@
 // never advances; the character's clip plays on. A line without a clip, with no character of
 // that name, or whose character has no audio source ends at once: the wait sees nothing
 // playing at its first check (one frame after checkAudio). A missing character is logged.
-#include "engine/Audio.h"
 #include "engine/Engine.h"
 
 #include <cstdint>
+
+namespace engine {
+class AudioSource;
+}
 
 class speechScript : public engine::Behaviour {
     ENGINE_BEHAVIOUR(speechScript)

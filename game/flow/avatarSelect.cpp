@@ -1,6 +1,7 @@
 #include "flow/avatarSelect.h"
 
 #include "characters/audioManager.h"
+#include "engine/World.h"
 #include "flow/avatarSectionScreen.h"
 #include "hud/uiController.h"
 #include "timeline/timeLineController.h"

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/Engine.h"
+#include "engine/World.h"
 
 // Goes back to "startup" at once when it starts.
 class exitToMenu : public engine::Behaviour {

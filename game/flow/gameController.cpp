@@ -1,7 +1,9 @@
 #include "flow/gameController.h"
 
 #include "characters/audioManager.h"
+#include "engine/Camera.h"
 #include "engine/Material.h"
+#include "engine/World.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "phone/appManager.h"

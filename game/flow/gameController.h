@@ -16,11 +16,14 @@
 // The map camera: the level may name one in `mapViewCamera`; its pose when the controller is
 // created becomes the map's overhead rest pose (mapCameraOrigin, mapCameraRotation). Without
 // one, mapCamera stays empty and the map has no camera to fly.
-#include "engine/Camera.h"
 #include "engine/Engine.h"
 
 #include <glm/gtc/quaternion.hpp>
 #include <vector>
+
+namespace engine {
+class Camera;
+}
 
 class gameController : public engine::Behaviour {
     ENGINE_BEHAVIOUR(gameController)

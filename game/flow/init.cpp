@@ -1,6 +1,7 @@
 #include "flow/init.h"
 
 #include "engine/Reachability.h"
+#include "engine/World.h"
 #include "results/dataControl.h"
 
 void init::awake() {

@@ -1,6 +1,7 @@
 #include "flow/menu.h"
 
 #include "engine/Camera.h"
+#include "engine/World.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"

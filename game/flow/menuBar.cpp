@@ -1,6 +1,7 @@
 #include "flow/menuBar.h"
 
 #include "characters/audioManager.h"
+#include "engine/World.h"
 #include "engine/ui/Graphic.h"
 #include "hud/uiController.h"
 

@@ -1,6 +1,7 @@
 #include "flow/quitPrompt.h"
 
 #include "characters/audioManager.h"
+#include "engine/World.h"
 #include "player/VR_Controller.h"
 
 void quitPrompt::update() {

@@ -1,6 +1,7 @@
 #include "flow/titleController.h"
 
 #include "characters/audioManager.h"
+#include "engine/World.h"
 #include "hud/uiController.h"
 #include "timeline/timeLineController.h"
 

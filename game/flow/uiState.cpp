@@ -1,5 +1,6 @@
 #include "flow/uiState.h"
 
+#include "engine/World.h"
 #include "hud/tools.h"
 #include "hud/uiController.h"
 

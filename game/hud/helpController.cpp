@@ -1,5 +1,6 @@
 #include "hud/helpController.h"
 
+#include "engine/World.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "hud/tools.h"

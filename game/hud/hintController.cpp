@@ -1,6 +1,8 @@
 #include "hud/hintController.h"
 
 #include "characters/audioManager.h"
+#include "engine/Animator.h"
+#include "engine/World.h"
 #include "engine/ui/PanelAnimation.h"
 #include "hud/helpController.h"
 #include "hud/uiController.h"

@@ -6,10 +6,13 @@
 //
 // Activating the panel while it is already active changes nothing here: the delayed show
 // runs once per activation. The text and the immediate "visible" come from uiController.
-#include "engine/Animator.h"
 #include "engine/Engine.h"
 
 #include <string>
+
+namespace engine {
+class Animator;
+}
 
 class hintController : public engine::Behaviour {
     ENGINE_BEHAVIOUR(hintController)

@@ -1,5 +1,7 @@
 #include "hud/screenFader.h"
 
+#include "engine/World.h"
+#include "engine/ui/Graphic.h"
 #include "hud/uiController.h"
 
 void screenFader::describe(engine::ClassBuilder<screenFader>& c) { ENGINE_FIELDS(c, fader); }

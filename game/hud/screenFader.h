@@ -19,7 +19,10 @@
 // is made opaque and hidden when the fader is created, so a fadeIn before any fade to clear
 // turns the screen black at once. With no fader in the level the operations do nothing.
 #include "engine/Engine.h"
-#include "engine/ui/Graphic.h"
+
+namespace engine::ui {
+class Image;
+}
 
 class screenFader : public engine::Behaviour {
     ENGINE_BEHAVIOUR(screenFader)

@@ -1,6 +1,9 @@
 #include "hud/tools.h"
 
+#include "engine/Camera.h"
+#include "engine/World.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/Selectable.h"
 #include "flow/gameController.h"
 #include "hud/screenFader.h"
 #include "player/VR_Controller.h"
@@ -40,7 +43,8 @@ engine::Object* tools::getChild(engine::Object* go, const std::string& nm) {
     return found;
 }
 
-std::int32_t tools::getButtonId(const std::vector<engine::Ref<engine::ui::Button>>& buttons, const std::string& nm) {
+std::int32_t tools::getButtonId(const std::vector<engine::Ref<engine::ui::Button>>& buttons,
+                                const std::string& nm) {
     return indexOf(buttons, nm);
 }
 
@@ -94,7 +98,8 @@ void tools::vrRotate(engine::Object* pos, engine::Object* target) {
     engine::Object* helper = VR_Controller::transformer.get();
     engine::Object* cam = gameController::vrCam.get();
     if (!worldGroup || !helper || !pos || !target || !cam) {
-        w.log().warning("vrRotate: needs \"World Group\", the alignment object, the headset camera and both objects");
+        w.log().warning(
+            "vrRotate: needs \"World Group\", the alignment object, the headset camera and both objects");
         return;
     }
     engine::Transform& t = helper->transform();

@@ -4,13 +4,18 @@
 // element's scale after it joined a layout, placing a template's copy in a list, and the two VR
 // relocations (turning the world so that an object lies straight ahead, and moving the player
 // to a spot). Stateless.
-#include "engine/Camera.h"
 #include "engine/Engine.h"
-#include "engine/ui/Selectable.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+namespace engine {
+class Camera;
+}
+namespace engine::ui {
+class Button;
+}
 
 class tools {
 public:
@@ -20,7 +25,8 @@ public:
     static engine::Object* getChild(engine::Object* go, const std::string& nm);
     // Index of the first button whose object is named `nm`; 0 when none is (a miss and a match
     // at index 0 look the same).
-    static std::int32_t getButtonId(const std::vector<engine::Ref<engine::ui::Button>>& buttons, const std::string& nm);
+    static std::int32_t getButtonId(const std::vector<engine::Ref<engine::ui::Button>>& buttons,
+                                    const std::string& nm);
     static std::int32_t getButtonId(const std::vector<engine::ObjectRef>& buttons, const std::string& nm);
     // The first enabled camera on an active object, in creation order; else the main camera;
     // else none. `go` is not used.

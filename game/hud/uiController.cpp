@@ -2,6 +2,7 @@
 
 #include "characters/audioManager.h"
 #include "engine/Guard.h"
+#include "engine/World.h"
 #include "engine/ui/PanelAnimation.h"
 #include "flow/gameController.h"
 #include "hud/documentController.h"

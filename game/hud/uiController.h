@@ -33,10 +33,13 @@
 // UIdelayClose asks for a delayed close that no panel has: it changes nothing (and reports
 // whether a HUD exists, so uiState can say when the HUD is gone).
 #include "engine/Engine.h"
-#include "engine/ui/Graphic.h"
 
 #include <cstdint>
 #include <string>
+
+namespace engine::ui {
+class Text;
+}
 
 class chatController;
 

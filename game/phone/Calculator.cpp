@@ -1,6 +1,7 @@
 #include "phone/Calculator.h"
 
 #include "engine/Guard.h"
+#include "engine/World.h"
 #include "engine/ui/PanelAnimation.h"
 #include "engine/ui/Selectable.h"
 #include "phone/ButtonSetup.h"

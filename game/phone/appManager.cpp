@@ -1,6 +1,7 @@
 #include "phone/appManager.h"
 
 #include "engine/Guard.h"
+#include "engine/World.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/PanelAnimation.h"
 #include "hud/uiController.h"

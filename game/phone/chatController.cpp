@@ -1,6 +1,7 @@
 #include "phone/chatController.h"
 
 #include "engine/Guard.h"
+#include "engine/World.h"
 #include "hud/tools.h"
 #include "phone/chatMessage.h"
 

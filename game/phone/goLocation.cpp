@@ -1,5 +1,6 @@
 #include "phone/goLocation.h"
 
+#include "engine/World.h"
 #include "flow/gameController.h"
 #include "player/playerController.h"
 #include "timeline/timeLineController.h"

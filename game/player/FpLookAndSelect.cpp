@@ -1,5 +1,6 @@
 #include "player/FpLookAndSelect.h"
 
+#include "engine/World.h"
 #include "flow/gameController.h"
 
 void FpLookAndSelect::start() {

@@ -3,6 +3,8 @@
 #include "engine/Camera.h"
 #include "engine/Outline.h"
 #include "engine/VrInput.h"
+#include "engine/World.h"
+#include "engine/ui/Graphic.h"
 #include "flow/gameController.h"
 #include "timeline/timeLineController.h"
 

@@ -20,9 +20,12 @@
 // Prompt events: callers of showPrompt subscribe to yesPress / noPress right after calling it and
 // unsubscribe when done; a button with no subscriber only hides the prompt.
 #include "engine/Engine.h"
-#include "engine/ui/Graphic.h"
 
 #include <string>
+
+namespace engine::ui {
+class Text;
+}
 
 class VR_Controller : public engine::Behaviour {
     ENGINE_BEHAVIOUR(VR_Controller)

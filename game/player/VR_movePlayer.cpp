@@ -1,6 +1,7 @@
 #include "player/VR_movePlayer.h"
 
 #include "engine/Guard.h"
+#include "engine/World.h"
 #include "flow/gameController.h"
 #include "hud/tools.h"
 #include "player/playerController.h"

@@ -1,5 +1,7 @@
 #include "player/cameraController.h"
 
+#include "engine/World.h"
+
 #include <algorithm>
 
 void cameraController::lateUpdate() {

@@ -1,6 +1,7 @@
 #include "player/fixedCameraView.h"
 
 #include "engine/Guard.h"
+#include "engine/World.h"
 #include "flow/gameController.h"
 #include "phone/appManager.h"
 #include "timeline/timeLineController.h"

@@ -3,6 +3,7 @@
 #include "engine/Audio.h"
 #include "engine/Camera.h"
 #include "engine/Outline.h"
+#include "engine/World.h"
 #include "flow/gameController.h"
 #include "timeline/gObject.h"
 

@@ -1,5 +1,7 @@
 #include "player/mouseLook.h"
 
+#include "engine/World.h"
+
 #include <algorithm>
 #include <cmath>
 

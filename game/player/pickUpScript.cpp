@@ -1,6 +1,7 @@
 #include "player/pickUpScript.h"
 
 #include "engine/Camera.h"
+#include "engine/World.h"
 #include "flow/gameController.h"
 #include "player/VR_Controller.h"
 

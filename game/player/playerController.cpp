@@ -1,6 +1,7 @@
 #include "player/playerController.h"
 
 #include "engine/Physics.h"
+#include "engine/World.h"
 #include "flow/gameController.h"
 
 #include <fmt/format.h>

@@ -1,6 +1,7 @@
 #include "player/playerMove.h"
 
 #include "engine/Guard.h"
+#include "engine/World.h"
 #include "flow/gameController.h"
 #include "player/playerController.h"
 

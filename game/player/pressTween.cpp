@@ -2,6 +2,7 @@
 
 #include "characters/audioManager.h"
 #include "engine/Guard.h"
+#include "engine/World.h"
 #include "player/VR_Controller.h"
 #include "timeline/gObject.h"
 

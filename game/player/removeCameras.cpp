@@ -1,6 +1,7 @@
 #include "player/removeCameras.h"
 
 #include "engine/Camera.h"
+#include "engine/World.h"
 
 void removeCameras::update() {
     int inUse = 0;

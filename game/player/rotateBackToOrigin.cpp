@@ -1,5 +1,7 @@
 #include "player/rotateBackToOrigin.h"
 
+#include "engine/World.h"
+
 void rotateBackToOrigin::start() {
     m_body = gameObject().getComponent<engine::RigidBody>();
     if (!m_body) m_body = &gameObject().addComponent<engine::RigidBody>();

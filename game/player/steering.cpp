@@ -3,6 +3,7 @@
 #include "characters/speechScript.h"
 #include "engine/Animator.h"
 #include "engine/Guard.h"
+#include "engine/World.h"
 #include "flow/gameController.h"
 #include "timeline/timeLineController.h"
 

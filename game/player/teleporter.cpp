@@ -1,5 +1,6 @@
 #include "player/teleporter.h"
 
+#include "engine/World.h"
 #include "hud/tools.h"
 #include "player/VR_Controller.h"
 #include "player/playerController.h"

@@ -5,6 +5,7 @@
 #include "engine/Guard.h"
 #include "engine/RandomSource.h"
 #include "engine/SaveStore.h"
+#include "engine/World.h"
 #include "results/saveNames.h"
 
 #include <algorithm>

@@ -2,6 +2,7 @@
 
 #include "assessment/VR_multichoice.h"
 #include "engine/Guard.h"
+#include "engine/World.h"
 #include "results/dataControl.h"
 
 #include <algorithm>

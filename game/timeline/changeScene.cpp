@@ -1,6 +1,7 @@
 #include "timeline/changeScene.h"
 
 #include "characters/speechScript.h"
+#include "engine/World.h"
 #include "player/VR_Controller.h"
 #include "timeline/timeLineController.h"
 

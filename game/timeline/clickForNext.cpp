@@ -4,6 +4,7 @@
 #include "characters/speechScript.h"
 #include "engine/Outline.h"
 #include "engine/Physics.h"
+#include "engine/World.h"
 #include "player/VR_Controller.h"
 #include "timeline/timeLineController.h"
 

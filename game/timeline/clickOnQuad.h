@@ -8,10 +8,13 @@
 // timeLineController::advance(sceneNameToJumpTo); then Quad is untagged and its outline switched
 // off. Each press starts its own routine; the first to move the timeline removes the step.
 #include "engine/Engine.h"
-#include "engine/Physics.h"
 
 #include <string>
 #include <vector>
+
+namespace engine {
+class MeshCollider;
+}
 
 class clickOnQuad : public engine::Behaviour {
     ENGINE_BEHAVIOUR(clickOnQuad)

@@ -1,5 +1,8 @@
 #include "timeline/colliderToggle.h"
 
+#include "engine/Physics.h"
+#include "engine/World.h"
+
 void colliderToggle::describe(engine::ClassBuilder<colliderToggle>& c) {
     ENGINE_FIELDS(c, useCollisions);
     ENGINE_FIELD(c, item, {.meaning = engine::FieldMeaning::ObjectName});

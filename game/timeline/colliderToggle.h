@@ -8,10 +8,14 @@
 // expected to be active when the step starts; when it is missing, or carries no collider, the
 // step logs that and changes nothing.
 #include "engine/Engine.h"
-#include "engine/Physics.h"
 
 #include <string>
 #include <vector>
+
+namespace engine {
+class BoxCollider;
+class MeshCollider;
+} // namespace engine
 
 class colliderToggle : public engine::Behaviour {
     ENGINE_BEHAVIOUR(colliderToggle)

@@ -2,6 +2,7 @@
 
 #include "engine/Audio.h"
 #include "engine/Camera.h"
+#include "engine/World.h"
 #include "timeline/timeLineController.h"
 
 void cutScene::describe(engine::ClassBuilder<cutScene>& c) {

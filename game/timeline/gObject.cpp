@@ -1,6 +1,7 @@
 #include "timeline/gObject.h"
 
 #include "engine/Physics.h"
+#include "engine/World.h"
 #include "flow/gameController.h"
 #include "timeline/objectVisibility.h"
 

@@ -1,5 +1,6 @@
 #include "timeline/nextTask.h"
 
+#include "engine/World.h"
 #include "flow/gameController.h"
 #include "timeline/timeLineController.h"
 

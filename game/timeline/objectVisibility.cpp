@@ -1,5 +1,6 @@
 #include "timeline/objectVisibility.h"
 
+#include "engine/World.h"
 #include "flow/gameController.h"
 
 void objectVisibility::describe(engine::ClassBuilder<objectVisibility>& c) {

@@ -1,5 +1,7 @@
 #include "timeline/positionObject.h"
 
+#include "engine/World.h"
+
 void positionObject::start() {
     auto& w = gameObject().world();
     if (engine::Object* target = w.find(objectToPosition))

@@ -1,6 +1,7 @@
 #include "timeline/show3DGame.h"
 
 #include "engine/Camera.h"
+#include "engine/World.h"
 #include "flow/gameController.h"
 
 void show3DGame::describe(engine::ClassBuilder<show3DGame>& c) {

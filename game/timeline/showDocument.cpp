@@ -1,6 +1,7 @@
 #include "timeline/showDocument.h"
 
 #include "characters/audioManager.h"
+#include "engine/World.h"
 #include "hud/documentController.h"
 #include "hud/uiController.h"
 #include "phone/appManager.h"

@@ -1,5 +1,6 @@
 #include "timeline/showMessage.h"
 
+#include "engine/World.h"
 #include "hud/uiController.h"
 #include "phone/appManager.h"
 #include "timeline/timeLineController.h"

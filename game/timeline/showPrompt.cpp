@@ -1,6 +1,7 @@
 #include "timeline/showPrompt.h"
 
 #include "characters/audioManager.h"
+#include "engine/World.h"
 #include "player/VR_Controller.h"
 #include "timeline/timeLineController.h"
 

@@ -1,5 +1,7 @@
 #include "timeline/showQuestion.h"
 
+#include "engine/World.h"
+
 void showQuestion::start() {
     for (engine::Object* game : gameObject().world().findAllWithTag("2d game"))
         if (game->name() == gameToShow)

@@ -1,5 +1,6 @@
 #include "timeline/showTask.h"
 
+#include "engine/World.h"
 #include "flow/gameController.h"
 #include "hud/uiController.h"
 #include "phone/appManager.h"

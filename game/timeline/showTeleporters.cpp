@@ -1,6 +1,7 @@
 #include "timeline/showTeleporters.h"
 
 #include "engine/VrInput.h"
+#include "engine/World.h"
 #include "player/teleporter.h"
 #include "timeline/timeLineController.h"
 

@@ -1,6 +1,7 @@
 #include "timeline/taskComplete.h"
 
 #include "characters/audioManager.h"
+#include "engine/World.h"
 #include "flow/gameController.h"
 #include "hud/uiController.h"
 #include "phone/appManager.h"

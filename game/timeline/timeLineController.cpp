@@ -3,6 +3,7 @@
 #include "characters/audioManager.h"
 #include "characters/speechScript.h"
 #include "engine/Guard.h"
+#include "engine/World.h"
 #include "flow/gameController.h"
 #include "hud/screenFader.h"
 #include "player/VR_movePlayer.h"
@@ -145,7 +146,13 @@ void timeLineController::audioOn() { gameObject().world().audioListenerVolume = 
 
 void timeLineController::setStartAt() {
     startRoutine(placePlayer());
-    if (jumpTo == FromStart || dataControl::connectionState == 1) startAt = 0;
+    if (startOverride >= 0) {
+        startAt = startOverride;
+        startOverride = -1;
+        engine::log().infof("starting at step {} as asked from outside the level", startAt);
+    } else if (jumpTo == FromStart || dataControl::connectionState == 1) {
+        startAt = 0;
+    }
     currentScene = startAt;
 
     gameController::invisibles.clear();

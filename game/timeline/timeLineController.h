@@ -46,6 +46,11 @@ public:
     ENGINE_RESET(tmSubTitle);
     static inline engine::Event<> tmUpdate;
     ENGINE_RESET(tmUpdate);
+    // A start chosen from outside the level (the runner's --start-at): when 0 or more, the next
+    // level start begins at that position whoever is logged in, with the same replays, and
+    // clears it. -1 (the default) leaves the start to `jumpTo`, `startAt` and the login.
+    static inline std::int32_t startOverride = -1;
+    ENGINE_RESET(startOverride);
 
     static void describe(engine::ClassBuilder<timeLineController>& c);
 

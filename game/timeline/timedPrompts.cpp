@@ -1,5 +1,7 @@
 #include "timeline/timedPrompts.h"
 
+#include "engine/World.h"
+
 void timedPrompts::describe(engine::ClassBuilder<timedPrompts>& c) {
     ENGINE_FIELD(c, speaker, {.meaning = engine::FieldMeaning::ObjectName});
     ENGINE_FIELDS(c, initialDelay, delayTime, prompts);

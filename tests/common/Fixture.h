@@ -2,9 +2,9 @@
 // Shared test fixtures: every test case starts as a fresh run, and time only moves when the
 // test steps frames.
 #include "engine/Engine.h"
+#include "engine/World.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 

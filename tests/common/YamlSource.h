@@ -4,11 +4,10 @@
 // supported (they report an error).
 #include "engine/Fields.h"
 
-#include <yaml-cpp/yaml.h>
-
 #include <map>
 #include <memory>
 #include <string>
+#include <yaml-cpp/yaml.h>
 
 namespace testing_support {
 

@@ -7,6 +7,7 @@
 #include "Harness.h"
 #include "engine/Cloud.h"
 #include "engine/Engine.h"
+#include "engine/World.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

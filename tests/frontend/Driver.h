@@ -3,7 +3,6 @@
 // and the frame drawn around each step; `act` runs before each frame's events are read (to
 // push SDL events, look at the world) and returns false to end the run.
 #include "Runner.h"
-
 #include "frontend/Window.h"
 
 #include <functional>

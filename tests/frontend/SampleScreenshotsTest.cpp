@@ -7,7 +7,6 @@
 #include "engine/Statics.h"
 
 #include <gtest/gtest.h>
-
 #include <sstream>
 
 namespace {

@@ -2,9 +2,8 @@
 // "Speaker: text" while it plays on its source, and not once it ends, stops or is replaced.
 // One-shots and clips without a subtitle never show. No sound device is needed.
 #include "common/Fixture.h"
-#include "frontend/Sound.h"
-
 #include "engine/Audio.h"
+#include "frontend/Sound.h"
 
 namespace {
 

@@ -3,83 +3,34 @@
 // pointer's prompt, and text events type into an input field (accented letters whole). The
 // UI layer's elements drawn in one frame look as stored.
 #include "Driver.h"
+#include "Events.h"
 #include "Images.h"
 #include "InputScript.h"
 #include "Runner.h"
 #include "common/ScratchFolder.h"
-
 #include "engine/Camera.h"
 #include "engine/Engine.h"
+#include "engine/World.h"
 #include "engine/level/Level.h"
 #include "engine/ui/Ui.h"
 #include "frontend/Window.h"
 
 #include <SDL2/SDL.h>
-#include <gtest/gtest.h>
-
 #include <fstream>
 #include <functional>
+#include <gtest/gtest.h>
 #include <sstream>
 
 namespace {
 
 const std::string source = TRAINER_SOURCE_DIR;
 
-std::unique_ptr<frontend::Window> openWindow(int width, int height, const std::filesystem::path& folder) {
-    frontend::WindowOptions o;
-    o.width = width;
-    o.height = height;
-    o.hidden = true;
-    o.fixedDelta = true;
-    auto w = frontend::Window::open(o, folder);
-    if (!w) ADD_FAILURE() << w.error();
-    return w ? std::move(*w) : nullptr;
-}
-
 using frontend_test::Driver;
-
-// The window point (origin top left, y down) over the middle of a UI element.
-glm::ivec2 windowPointOver(engine::Object& element, const frontend::Window& window) {
-    auto corners = element.getComponent<engine::ui::RectTransform>()->worldCorners();
-    glm::vec3 centre = (corners[0] + corners[2]) * 0.5f;
-    engine::ui::Canvas* canvas = element.getComponent<engine::ui::RectTransform>()->rootCanvas();
-    glm::vec2 screen(centre);
-    if (engine::Camera* camera = canvas->eventCamera())
-        screen = glm::vec2(camera->worldToScreenPoint(centre));
-    return {static_cast<int>(std::lround(screen.x)),
-            window.height() - static_cast<int>(std::lround(screen.y))};
-}
-
-void pushMouse(Uint32 type, glm::ivec2 at) {
-    SDL_Event e{};
-    e.type = type;
-    if (type == SDL_MOUSEMOTION) {
-        e.motion.x = at.x;
-        e.motion.y = at.y;
-    } else {
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        e.button.clicks = 1;
-        e.button.x = at.x;
-        e.button.y = at.y;
-    }
-    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
-}
-
-void pushText(const char* utf8) {
-    SDL_Event e{};
-    e.type = SDL_TEXTINPUT;
-    std::snprintf(e.text.text, sizeof e.text.text, "%s", utf8);
-    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
-}
-
-void pushKey(SDL_Keycode key) {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.state = SDL_PRESSED;
-    e.key.keysym.sym = key;
-    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
-}
+using frontend_test::openWindow;
+using frontend_test::pushKey;
+using frontend_test::pushMouse;
+using frontend_test::pushText;
+using frontend_test::windowPointOver;
 
 bool transcriptHas(engine::World& w, std::string_view channel, std::string_view text) {
     return w.transcript().contains(channel, text);

@@ -5,7 +5,6 @@
 #include "Images.h"
 #include "Runner.h"
 #include "common/ScratchFolder.h"
-
 #include "engine/Engine.h"
 #include "engine/level/Level.h"
 #include "frontend/Window.h"

@@ -4,6 +4,7 @@
 
 #include "characters/audioPress.h"
 #include "common/Fixture.h"
+#include "engine/Audio.h"
 #include "engine/Physics.h"
 #include "flow/gameController.h"
 #include "phone/appManager.h"

@@ -6,6 +6,7 @@
 #include "engine/Animator.h"
 #include "engine/Audio.h"
 #include "engine/Engine.h"
+#include "engine/World.h"
 #include "engine/ui/Ui.h"
 #include "hud/documentController.h"
 #include "hud/helpController.h"

@@ -1,9 +1,8 @@
 // The HUD controller: panels, UIopen, the prompt cycle, creation and the transcript.
 #include "common/Fixture.h"
 #include "common/UiClick.h"
-#include "game/HudLevel.h"
-
 #include "flow/gameController.h"
+#include "game/HudLevel.h"
 
 using namespace engine;
 using namespace hud_level;
@@ -160,8 +159,8 @@ TEST_F(HudTest, AMissingAnimatedChildIsLoggedAndNothingPlays) {
 }
 
 TEST_F(HudTest, UpdateProgressRoundsHalvesToEven) {
-    const std::pair<float, const char*> cases[] = {
-        {49.5f, "50%"}, {48.5f, "48%"}, {0.2f, "0%"}, {42.4f, "42%"}, {100, "100%"}, {-0.2f, "0%"}};
+    const std::pair<float, const char*> cases[] = {{49.5f, "50%"}, {48.5f, "48%"}, {0.2f, "0%"},
+                                                   {42.4f, "42%"}, {100, "100%"},  {-0.2f, "0%"}};
     for (auto [p, shown] : cases) {
         uiController::updateProgress(p);
         EXPECT_EQ(textOf(h.controller->scoreText), shown) << p;
@@ -298,11 +297,11 @@ TEST_F(HudTest, TheTranscriptShowsWhatAppearsAndDisappears) {
     h.controller->noButtonEvent();
     uiController::showDocument();
     uiController::hideDocument();
-    EXPECT_EQ(hudLines(), (std::vector<std::string>{"message: Hello", "message hidden", "plot: A story",
-                                                    "plot hidden", "task: Find the desk", "task hidden",
-                                                    "hint: Look up", "prompt: Quit? [Yes] [No]",
-                                                    "prompt answered: No", "prompt hidden", "document: (none)",
-                                                    "document hidden"}));
+    EXPECT_EQ(hudLines(),
+              (std::vector<std::string>{"message: Hello", "message hidden", "plot: A story", "plot hidden",
+                                        "task: Find the desk", "task hidden", "hint: Look up",
+                                        "prompt: Quit? [Yes] [No]", "prompt answered: No", "prompt hidden",
+                                        "document: (none)", "document hidden"}));
 }
 
 } // namespace

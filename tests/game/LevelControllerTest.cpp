@@ -1,6 +1,7 @@
 // The level controller: headset or Mobile Mode, the cameras, teleport points, play time, map
 // destinations and the sky.
 #include "common/Fixture.h"
+#include "engine/Camera.h"
 #include "engine/Material.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"

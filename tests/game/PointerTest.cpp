@@ -1,7 +1,6 @@
 // The pointer controller and highlighting: targets in laser, gaze and phone modes, outlines,
 // the VR prompt and the highlighting step with its target arrow.
 #include "common/Fixture.h"
-
 #include "engine/Audio.h"
 #include "engine/Camera.h"
 #include "engine/Outline.h"
@@ -336,7 +335,7 @@ TEST_F(HighlightStepTest, ArrowPointsAtTheOneHighlightedObjectWhileItIsOffScreen
     EXPECT_TRUE(arrow.activeSelf());
     EXPECT_NEAR(glm::dot(arrow.transform().forward(), glm::normalize(glm::vec3(0, 1, -6))), 1, 1e-4f);
 
-    desk->setTag("highlighted"); // two: no arrow, though both are...
+    desk->setTag("highlighted");                                        // two: no arrow, though both are...
     gameController::gameCamera->transform().setEulerAngles({0, 90, 0}); // ...now off screen
     step();
     EXPECT_FALSE(h.onScreen(*desk));

@@ -12,6 +12,7 @@
 #include "engine/Animator.h"
 #include "engine/Audio.h"
 #include "engine/Engine.h"
+#include "engine/World.h"
 #include "player/VR_Controller.h"
 #include "timeline/timeLineController.h"
 

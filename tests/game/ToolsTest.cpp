@@ -1,10 +1,11 @@
 // Scene-object utilities: named children, button indices, cameras, the pointer over the HUD,
 // scales and the VR relocations.
-#include "common/Fixture.h"
-#include "game/HudLevel.h"
-
-#include "flow/gameController.h"
 #include "hud/tools.h"
+
+#include "common/Fixture.h"
+#include "engine/Camera.h"
+#include "flow/gameController.h"
+#include "game/HudLevel.h"
 #include "player/VR_Controller.h"
 #include "player/playerController.h"
 

@@ -3,6 +3,7 @@
 #include "characters/NPCtalk.h"
 #include "characters/speechScript.h"
 #include "engine/Animation.h"
+#include "engine/Animator.h"
 #include "engine/Engine.h"
 #include "level/Support.h"
 #include "timeline/timeLineController.h"

@@ -1,15 +1,14 @@
 // A HUD written as a level file (tests/level/hud) loads with every panel, control and listener
 // in place, and plays like one built in code: the prompt's buttons, help topics from content,
 // the hint panel and the transcript.
-#include "level/Support.h"
 #include "common/UiClick.h"
-
 #include "engine/Animator.h"
 #include "engine/ui/Ui.h"
 #include "hud/helpController.h"
 #include "hud/hintController.h"
 #include "hud/screenFader.h"
 #include "hud/uiController.h"
+#include "level/Support.h"
 #include "phone/chatController.h"
 
 using namespace engine;
@@ -98,8 +97,8 @@ TEST_F(HudLevelTest, ThePromptAnswersThroughItsAuthoredButtons) {
     EXPECT_EQ(yes, 1);
     advance(2.1f);
     EXPECT_FALSE(find("HUD/Prompt").activeSelf());
-    EXPECT_EQ(hudLines(), (std::vector<std::string>{"prompt: Leave the level? [Leave] [Stay]", "prompt answered: Leave",
-                                                    "prompt hidden"}));
+    EXPECT_EQ(hudLines(), (std::vector<std::string>{"prompt: Leave the level? [Leave] [Stay]",
+                                                    "prompt answered: Leave", "prompt hidden"}));
 }
 
 TEST_F(HudLevelTest, TheHintButtonOpensHelpAtTopicsFromContent) {
@@ -120,7 +119,8 @@ TEST_F(HudLevelTest, TheHintButtonOpensHelpAtTopicsFromContent) {
     ui::Canvas::forceUpdateCanvases();
     float top = topics.getComponent<ui::RectTransform>()->worldCorners()[1].y;
     EXPECT_FLOAT_EQ(topics.child(0)->getComponent<ui::RectTransform>()->worldCorners()[1].y, top - 4);
-    EXPECT_FLOAT_EQ(topics.child(1)->getComponent<ui::RectTransform>()->worldCorners()[1].y, top - 4 - 30 - 4);
+    EXPECT_FLOAT_EQ(topics.child(1)->getComponent<ui::RectTransform>()->worldCorners()[1].y,
+                    top - 4 - 30 - 4);
     // "Lifts" has no content: choosing it empties the info area.
     clickOn(*topics.child(2));
     EXPECT_EQ(info.childCount(), 0u);

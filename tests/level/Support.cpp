@@ -5,9 +5,7 @@
 namespace level_support {
 
 namespace {
-std::string showVec(const glm::vec3& v) {
-    return fmt::format("({}, {}, {})", v.x, v.y, v.z);
-}
+std::string showVec(const glm::vec3& v) { return fmt::format("({}, {}, {})", v.x, v.y, v.z); }
 
 void add(const engine::Object& o, std::vector<std::string>& out) {
     const auto& t = o.transform();

@@ -11,12 +11,8 @@
 
 namespace level_support {
 
-inline std::filesystem::path sourceDir() {
-    return TRAINER_SOURCE_DIR;
-}
-inline std::filesystem::path sampleLevel() {
-    return sourceDir() / "levels" / "sample";
-}
+inline std::filesystem::path sourceDir() { return TRAINER_SOURCE_DIR; }
+inline std::filesystem::path sampleLevel() { return sourceDir() / "levels" / "sample"; }
 
 // One line per object (depth first, in creation order): path, tag, active flag, layer and
 // local transform; then one line per component: class, enabled flag and every field's value.

@@ -1,9 +1,8 @@
 // The dependency rules between the layers of the code base, read from game/README.md's layers
 // block and checked against every #include of the source tree.
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <map>
 #include <regex>
 #include <set>
@@ -71,7 +70,8 @@ std::vector<Include> includesUnder(const fs::path& dir) {
 }
 
 std::string where(const Include& i) {
-    return fs::relative(i.file, root).string() + ":" + std::to_string(i.line) + ": #include \"" + i.target + "\"";
+    return fs::relative(i.file, root).string() + ":" + std::to_string(i.line) + ": #include \"" + i.target +
+           "\"";
 }
 
 std::string firstPart(const std::string& path) { return path.substr(0, path.find('/')); }
@@ -82,7 +82,8 @@ TEST(Layering, EveryGameFolderHasItsPlace) {
     for (const auto& entry : fs::directory_iterator(root / "game")) {
         if (!entry.is_directory()) continue;
         EXPECT_GE(layers.rank(entry.path().filename().string()), 0)
-            << "game/" << entry.path().filename().string() << " is missing from game/README.md's layers block";
+            << "game/" << entry.path().filename().string()
+            << " is missing from game/README.md's layers block";
     }
     for (const auto& [folder, names] : layers.published) {
         if (!fs::exists(root / "game" / folder)) continue; // a subsystem still to come

@@ -3,10 +3,9 @@
 // can name it in any program built on the engine.
 #include "engine/ClassInfo.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -34,7 +33,8 @@ TEST(EngineAlone, EveryDeclaredBehaviourIsRegistered) {
     ASSERT_GT(declared.size(), 20u) << "the scan found too few classes: is TRAINER_SOURCE_DIR right?";
     std::set<std::string> registered;
     for (const engine::ClassInfo* info : engine::ClassRegistry::all()) registered.insert(info->name);
-    for (const auto& name : declared) EXPECT_TRUE(registered.count(name)) << name << " is declared but not registered";
+    for (const auto& name : declared)
+        EXPECT_TRUE(registered.count(name)) << name << " is declared but not registered";
     for (const auto& name : registered)
         EXPECT_TRUE(declared.count(name)) << name << " is registered but declared in no engine header";
 }

@@ -55,14 +55,34 @@ TEST_F(LookupTest, RenamingAndRetaggingKeepCreationOrder) {
         Object* byTag;
     };
     const Case cases[] = {
-        {"later objects take the name", [&] { b.setName("N"); c.setName("N"); }, "N", &b, "T", &a},
+        {"later objects take the name",
+         [&] {
+             b.setName("N");
+             c.setName("N");
+         },
+         "N", &b, "T", &a},
         {"the earliest takes it too", [&] { a.setName("N"); }, "N", &a, "T", &a},
         {"the earliest leaves", [&] { a.setName("M"); }, "N", &b, "T", &a},
-        {"the old name is free", [&] { b.setName("X"); c.setName("X"); }, "N", nullptr, "T", &a},
+        {"the old name is free",
+         [&] {
+             b.setName("X");
+             c.setName("X");
+         },
+         "N", nullptr, "T", &a},
         {"retagging away", [&] { a.setTag("U"); }, "M", &a, "T", &b},
         {"retagging back", [&] { a.setTag("T"); }, "M", &a, "T", &a},
-        {"the others leave the tag", [&] { b.setTag("U"); c.setTag("U"); }, "X", &b, "U", &b},
-        {"the last created joins a tag first", [&] { c.setTag("V"); b.setTag("V"); }, "X", &b, "V", &b},
+        {"the others leave the tag",
+         [&] {
+             b.setTag("U");
+             c.setTag("U");
+         },
+         "X", &b, "U", &b},
+        {"the last created joins a tag first",
+         [&] {
+             c.setTag("V");
+             b.setTag("V");
+         },
+         "X", &b, "V", &b},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);

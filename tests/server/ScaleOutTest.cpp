@@ -1,7 +1,7 @@
 // Several resultsd processes on one store behind the TLS front, as scripts/services/results-cluster.sh
 // sets them up on loopback (docs/deploy.md): concurrent writers on every process lose no update, and a
 // login on one process opens the learner's file on another.
-#include "support.h"
+#include "Support.h"
 
 #include <cstdlib>
 #include <fstream>

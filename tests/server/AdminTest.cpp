@@ -1,9 +1,10 @@
 // The admin tool: its commands on each store, and the executable's exit codes.
 #include "admin.h"
+
+#include "Support.h"
 #include "server/names.h"
 #include "server/passwords.h"
 #include "server/records.h"
-#include "support.h"
 
 #include <fstream>
 #include <sstream>

@@ -1,6 +1,6 @@
 // The HTTP layer's bounds through real sockets on 127.0.0.1, against each store: header size, body size
 // (declared and chunked), clients that stall mid-request, and the connection cap.
-#include "support.h"
+#include "Support.h"
 
 #include <nlohmann/json.hpp>
 #include <poll.h>

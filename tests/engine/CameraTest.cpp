@@ -2,6 +2,7 @@
 #include "engine/Camera.h"
 
 #include "common/Fixture.h"
+#include "engine/Physics.h"
 
 using namespace engine;
 using testing_support::EngineTest;

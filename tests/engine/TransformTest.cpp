@@ -12,7 +12,7 @@ namespace {
 
 constexpr float tolerance = 1e-4f;
 
-#define EXPECT_VEC_NEAR(a, b)                                                                         \
+#define EXPECT_VEC_NEAR(a, b)                                                                                \
     EXPECT_LT(glm::distance((a), (b)), tolerance) << glm::to_string(a) << " vs " << glm::to_string(b)
 // q and -q are the same rotation.
 #define EXPECT_ROT_NEAR(a, b) EXPECT_NEAR(std::abs(glm::dot((a), (b))), 1.0f, tolerance)
@@ -60,7 +60,8 @@ TEST_F(TransformTest, LookAtTurnsForwardToTheTargetAndKeepsUpUp) {
     parent.transform().setLocalPosition({-2, 0, 1});
     for (Object* o : {&world().createObject("Root"), &world().createObject("Child", &parent)})
         for (const auto& c : cases) {
-            SCOPED_TRACE(fmt::format("{} from {} to {}", o->name(), glm::to_string(c.from), glm::to_string(c.target)));
+            SCOPED_TRACE(
+                fmt::format("{} from {} to {}", o->name(), glm::to_string(c.from), glm::to_string(c.target)));
             o->transform().setPosition(c.from);
             o->transform().lookAt(c.target);
             const glm::vec3 dir = glm::normalize(c.target - c.from);

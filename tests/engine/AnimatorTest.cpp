@@ -170,8 +170,10 @@ TEST_F(AnimatorTest, ControllerReaderNamesEachMistake) {
         auto src = YamlSource::parse(c.yaml);
         EXPECT_FALSE(AnimatorController::read(src, errors)) << c.yaml;
         ASSERT_FALSE(errors.errors.empty()) << c.yaml;
-        EXPECT_NE(errors.errors.front().text().find(c.message), std::string::npos) << errors.errors.front().text();
-        EXPECT_NE(errors.errors.front().text().find("test.yaml:"), std::string::npos) << errors.errors.front().text();
+        EXPECT_NE(errors.errors.front().text().find(c.message), std::string::npos)
+            << errors.errors.front().text();
+        EXPECT_NE(errors.errors.front().text().find("test.yaml:"), std::string::npos)
+            << errors.errors.front().text();
     }
 }
 

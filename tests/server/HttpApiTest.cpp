@@ -1,6 +1,6 @@
 // The HTTP API through real requests on 127.0.0.1, against each store.
+#include "Support.h"
 #include "server/names.h"
-#include "support.h"
 
 #include <nlohmann/json.hpp>
 

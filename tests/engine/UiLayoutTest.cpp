@@ -1,6 +1,5 @@
 // The UI layer's rectangles, canvases, layouts and scroll views.
 #include "common/Fixture.h"
-
 #include "engine/ui/Ui.h"
 
 using namespace engine;

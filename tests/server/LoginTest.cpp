@@ -1,6 +1,6 @@
 // Learner login, learner tokens and who may touch which file, through real requests on loopback.
+#include "Support.h"
 #include "server/passwords.h"
-#include "support.h"
 
 #include <fstream>
 #include <nlohmann/json.hpp>

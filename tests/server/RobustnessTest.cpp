@@ -1,6 +1,6 @@
 // The server under hostile timing: clients that trickle bytes, many connections at once, and kills
 // mid-upload.
-#include "support.h"
+#include "Support.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "support.h"
+#include "Support.h"
 
 #include "server/records.h"
 
