@@ -171,12 +171,14 @@ tl::expected<InputScript, std::vector<ScriptError>> InputScript::parse(std::stri
             }
             i = 2;
         } else if (!t[0].quoted && t[0].text == "when") {
-            if (t.size() < 3 || t[1].quoted || (t[1].text != "log" && t[1].text != "object") ||
-                !t[2].quoted) {
-                fail("when needs log \"TEXT\" or object \"NAME\"");
+            if (t.size() < 3 || t[1].quoted ||
+                (t[1].text != "log" && t[1].text != "transcript" && t[1].text != "object") || !t[2].quoted) {
+                fail("when needs log \"TEXT\", transcript \"TEXT\" or object \"NAME\"");
                 continue;
             }
-            step.when = t[1].text == "log" ? When::Log : When::Object;
+            step.when = t[1].text == "log"          ? When::Log
+                        : t[1].text == "transcript" ? When::Transcript
+                                                    : When::Object;
             step.text = t[2].text;
             i = 3;
         }
@@ -346,6 +348,16 @@ bool InputScript::due(const Step& step, engine::World& world) {
         return now + slack >= m_lastTime + step.seconds;
     case When::Object:
         return world.find(step.text) != nullptr;
+    case When::Transcript: {
+        const auto& lines = world.transcript().lines();
+        for (std::size_t i = m_transcriptFrom; i < lines.size(); ++i)
+            if ((lines[i].channel + ": " + lines[i].text).find(step.text) != std::string::npos) {
+                m_transcriptFrom = i + 1;
+                return true;
+            }
+        m_transcriptFrom = lines.size();
+        return false;
+    }
     case When::Log: {
         auto& log = world.log();
         std::size_t at = log.find(step.text, std::max(m_logFrom, m_logScanned));
@@ -387,6 +399,18 @@ void InputScript::aim(engine::Object& target, const std::string& where, engine::
     else if (engine::Camera::main() || target.getComponent<engine::ui::RectTransform>())
         world.log().warningf("input script {}: \"{}\" is behind the camera", where, target.name());
     input.setPointerTarget(target.id());
+}
+
+engine::Object* InputScript::byPath(const std::string& path, engine::World& world) {
+    const std::string name = path.substr(path.rfind('/') + 1);
+    for (engine::Object* o : world.findAllNamed(name)) {
+        if (!o->activeInHierarchy() || o->isDestroying()) continue;
+        const std::string full = o->path();
+        if (full == path ||
+            (full.size() > path.size() && full.ends_with(path) && full[full.size() - path.size() - 1] == '/'))
+            return o;
+    }
+    return nullptr;
 }
 
 // The first active, enabled button (in hierarchy order) not on a hidden panel whose first text
@@ -477,15 +501,18 @@ void InputScript::perform(const Step& step, engine::World& world) {
     case Action::Type:
         input.typeText(step.argument);
         break;
-    case Action::Button:
-        if (engine::Object* o = object("click as a button")) {
-            if (engine::ui::hiddenByPanel(*o))
-                log.warningf("input script {}: \"{}\" is on a hidden panel; not clicked", where,
-                             step.argument);
-            else
-                input.clickUi(o->id());
-        }
-        break;
+    case Action::Button: {
+        engine::Object* o = nullptr;
+        if (step.argument.find('/') == std::string::npos)
+            o = object("click as a button");
+        else if (!(o = byPath(step.argument, world)))
+            log.warningf("input script {}: no active object at \"{}\" to click as a button", where,
+                         step.argument);
+        if (o && engine::ui::hiddenByPanel(*o))
+            log.warningf("input script {}: \"{}\" is on a hidden panel; not clicked", where, step.argument);
+        else if (o)
+            input.clickUi(o->id());
+    } break;
     case Action::Choose:
         if (engine::Object* o = labelled(step.argument, world))
             input.clickUi(o->id());
@@ -547,6 +574,7 @@ void InputScript::beforeFrame(engine::World& world) {
         if (dragOn(world)) return;
         m_lastTime = world.clock().timeExact();
         m_logFrom = world.log().lines().size();
+        m_transcriptFrom = world.transcript().lines().size();
     }
     if (m_typing) {
         if (typeOn(world)) return;
@@ -557,8 +585,10 @@ void InputScript::beforeFrame(engine::World& world) {
         const Step& step = m_steps[m_next];
         if (!due(step, world)) return;
         perform(step, world);
-        // Lines logged before a step ran (its own included) do not satisfy the next one.
+        // Lines logged or told before a step ran (its own included) do not satisfy the next one.
         if (step.when != When::Log || step.action != Action::None) m_logFrom = world.log().lines().size();
+        if (step.when != When::Transcript || step.action != Action::None)
+            m_transcriptFrom = world.transcript().lines().size();
         m_lastTime = world.clock().timeExact();
         m_logScanned = 0;
         ++m_next;
@@ -582,6 +612,9 @@ std::string InputScript::waiting() const {
         break;
     case When::Log:
         what = "a log line with \"" + s.text + "\"";
+        break;
+    case When::Transcript:
+        what = "a transcript line with \"" + s.text + "\"";
         break;
     case When::Object:
         what = "an active object \"" + s.text + "\"";

@@ -32,7 +32,7 @@ struct ScriptError {
 
 class InputScript {
 public:
-    enum class When { Now, At, After, Log, Object };
+    enum class When { Now, At, After, Log, Transcript, Object };
     enum class Action {
         None,
         Press,
@@ -56,7 +56,7 @@ public:
         int line = 0;
         When when = When::Now;
         double seconds = 0; // At: absolute time; After: delay after the previous step
-        std::string text;   // Log: text a log line contains; Object: object name
+        std::string text;   // Log, Transcript: text a line contains; Object: object name
         Action action = Action::None;
         std::string argument;          // object name, key name, text, a button's label or a drag's item
         std::string target;            // a drag's target, by name
@@ -107,6 +107,8 @@ private:
         bool atEnd = false; // the fingers reached the end; they lift before the next frame
     };
     static engine::Object* labelled(const std::string& label, engine::World& world);
+    // The first active object whose path is `path` or ends with "/" + `path`.
+    static engine::Object* byPath(const std::string& path, engine::World& world);
 
     std::string m_file;
     std::vector<Step> m_steps;
@@ -118,8 +120,9 @@ private:
     };
     std::optional<Typing> m_typing;
     double m_lastTime = 0;
-    std::size_t m_logFrom = 0;    // log lines before this one happened before the previous step
-    std::size_t m_logScanned = 0; // lines already searched for the waiting step
+    std::size_t m_logFrom = 0;        // log lines before this one happened before the previous step
+    std::size_t m_logScanned = 0;     // lines already searched for the waiting step
+    std::size_t m_transcriptFrom = 0; // likewise for transcript lines
 };
 
 } // namespace play

@@ -15,6 +15,9 @@
 #include "engine/World.h"
 #include "flow/avatarSelect.h"
 #include "phone/goLocation.h"
+#include "phone/openApplication.h"
+#include "phone/openPriceList.h"
+#include "phone/sendChatMessages.h"
 #include "player/fixedCameraView.h"
 #include "player/steering.h"
 #include "timeline/changeScene.h"
@@ -154,6 +157,20 @@ const std::map<std::string, StepClass, std::less<>>& table() {
                  return Ends{{"calculation at " + where, ""}};
              if (place && place->getComponent<multipleSelection>()) return Ends{{"question at " + where, ""}};
              return Ends{};
+         })},
+        // The phone: the home button (or a press) after an application, the chat's click or
+        // delay after its messages, the right product of a price list.
+        {"openApplication", on<openApplication>([](const openApplication& c) {
+             if (c.closeApplication) return Ends{};
+             Ends out{{"home button", ""}};
+             if (c.waitForClick) out.push_back({"press", ""});
+             return out;
+         })},
+        {"sendChatMessages", on<sendChatMessages>([](const sendChatMessages& c) {
+             return Ends{{c.waitForMouseClick ? "release after the chat" : "chat posted", ""}};
+         })},
+        {"openPriceList", on<openPriceList>([](const openPriceList&) {
+             return Ends{{"question", ""}};
          })},
         {"fixedCameraView", on<fixedCameraView>([](const fixedCameraView& c) {
              return c.endOnClick ? Ends{{"press", ""}} : Ends{};

@@ -1,6 +1,7 @@
 #include "engine/ui/InputField.h"
 
 #include "engine/Object.h"
+#include "engine/Utf8.h"
 #include "engine/World.h"
 #include "engine/ui/Graphic.h"
 
@@ -10,13 +11,6 @@
 namespace engine::ui {
 
 namespace {
-// Characters (UTF-8 code points) in `s`.
-std::size_t characters(const std::string& s) {
-    std::size_t n = 0;
-    for (unsigned char c : s)
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
-}
 // True when a key of that name (in any letter case) went down this frame.
 bool pressed(const Input& in, std::string_view name) {
     for (const auto& k : in.keysDown())
@@ -24,14 +18,6 @@ bool pressed(const Input& in, std::string_view name) {
             std::equal(k.begin(), k.end(), name.begin(), [](char a, char b) { return std::tolower(a) == b; }))
             return true;
     return false;
-}
-// Removes the last UTF-8 code point.
-void popCharacter(std::string& s) {
-    while (!s.empty()) {
-        unsigned char c = static_cast<unsigned char>(s.back());
-        s.pop_back();
-        if ((c & 0xC0) != 0x80) break;
-    }
 }
 } // namespace
 
@@ -42,7 +28,7 @@ void InputField::describe(ClassBuilder<InputField>& c) {
 }
 
 std::string InputField::shownText() const {
-    if (contentType == ContentType::Password) return std::string(characters(m_text), '*');
+    if (contentType == ContentType::Password) return std::string(utf8::characterCount(m_text), '*');
     return m_text;
 }
 
@@ -54,7 +40,7 @@ void InputField::show() {
 void InputField::setText(const std::string& text) {
     std::string next = text;
     if (characterLimit > 0)
-        while (characters(next) > static_cast<std::size_t>(characterLimit)) popCharacter(next);
+        while (utf8::characterCount(next) > static_cast<std::size_t>(characterLimit)) utf8::popBack(next);
     if (next == m_text) {
         show();
         return;
@@ -110,7 +96,7 @@ void InputField::update() {
     }
     const Input& in = gameObject().world().input();
     std::string next = m_text;
-    if (pressed(in, "backspace")) popCharacter(next);
+    if (pressed(in, "backspace")) utf8::popBack(next);
     next += filter(in.typedText(), next);
     if (next != m_text) setText(next);
     if (pressed(in, "return") || pressed(in, "enter")) endEdit();

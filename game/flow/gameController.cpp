@@ -11,7 +11,7 @@
 #include "results/dataControl.h"
 
 void gameController::describe(engine::ClassBuilder<gameController>& c) {
-    ENGINE_FIELDS(c, useVr, vrCamera, gameUI, mapViewCamera, cameraViews);
+    ENGINE_FIELDS(c, useVr, vrCamera, gameUI, mapViewCamera, cameraViews, mapDestinations);
 }
 
 void gameController::awake() {
@@ -28,7 +28,7 @@ void gameController::awake() {
         w.log().info("Mobile Mode ENABLED");
     }
     cameraViewsList = cameraViews;
-    mapLocations.clear();
+    mapLocations = mapDestinations;
     gameCamera = vrCamera;
     vrCam = gameCamera;
     targetArrow = gameCamera ? gameCamera->child(1) : nullptr;

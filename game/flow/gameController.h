@@ -13,6 +13,10 @@
 // Fixed camera views: cameraViewsList is emptied when the controller is created and then filled
 // from the authored `cameraViews` (objects with a camera), which fixedCameraView steps index.
 //
+// Map locations: mapLocations is emptied when the controller is created and then filled from
+// the authored `mapDestinations`, the places the map lists from the start (numbered 1, 2, ...);
+// destination steps add and remove the objects they name behind them.
+//
 // The map camera: the level may name one in `mapViewCamera`; its pose when the controller is
 // created becomes the map's overhead rest pose (mapCameraOrigin, mapCameraRotation). Without
 // one, mapCamera stays empty and the map has no camera to fly.
@@ -33,7 +37,8 @@ public:
     engine::ObjectRef vrCamera;      // the headset camera; Mobile Mode takes the "MainCamera" instead
     engine::ObjectRef gameUI;        // the HUD canvas; Mobile Mode renders it with the game camera
     engine::ObjectRef mapViewCamera; // the map's camera, placed at its overhead pose
-    std::vector<engine::ObjectRef> cameraViews; // the level's fixed camera views, in their order
+    std::vector<engine::ObjectRef> cameraViews;     // the level's fixed camera views, in their order
+    std::vector<engine::ObjectRef> mapDestinations; // the map's locations from the start, in order
 
     // Shared.
     static inline bool isVR = false;

@@ -251,10 +251,16 @@ void Calculator::MCPressed() {
 }
 
 void Calculator::OKButtonPressed() {
-    gameObject().world().transcript().add("answer", "calculator: OK " + m_display);
-    if (!onCalc.empty()) onCalc.invoke(readNumber<float>(m_display));
-    engine::ui::setVisible(gameObject(), false);
-    if (appManager::currentApp.get() == &gameObject()) appManager::appOpen = false;
+    const std::string confirmed = m_display;
+    gameObject().world().transcript().add("answer", "calculator: OK " + confirmed);
+    // The panel slides out as OK is pressed, before the listeners answer (and perhaps move the
+    // timeline on). As the phone's current application it closes through the shell (no
+    // application shows any more); otherwise its panel only slides out.
+    if (appManager::currentApp.get() == &gameObject())
+        appManager::closeApp();
+    else
+        engine::ui::setVisible(gameObject(), false);
+    if (!onCalc.empty()) onCalc.invoke(readNumber<float>(confirmed));
     invoke(&Calculator::showHome, 0.5f);
 }
 

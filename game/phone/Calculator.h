@@ -18,8 +18,8 @@
 // above it). The calculator starts afresh (total, number, memory 0, no operation, display "0",
 // OK hidden) whenever it becomes shown, not only when its object is enabled, because OK only
 // slides the panel out and the phone shows it again without re-enabling it; it takes keyboard
-// keys only while shown. OK also tells the phone that no application shows (appManager::appOpen
-// cleared) when the calculator is its current application, so that world clicks, which are
+// keys only while shown. OK closes the calculator through the phone (appManager::closeApp, which
+// clears appOpen) when it is the phone's current application, so that world clicks, which are
 // ignored while an application shows, work again with the phone put away.
 //
 // Transcript ("answer"): "calculator: DISPLAY" whenever what the learner sees changes while it

@@ -1,17 +1,25 @@
 #pragma once
-// A destination step: sets where the player has to go and, once the player is within 2 units of
-// it, raises `onArrive` with the destination (and moves the timeline on with `nextScene`).
-// Partial: the destination is chosen, its object told "activate", the arrival found and
-// announced; the map's marker highlight, opening the map and the map icon's badge join it with
-// the map.
+// A destination step: sets where the player has to go, marks it on the map, opens the map and
+// raises the map icon's badge, and once the player is within 2 units of it raises `onArrive`
+// with the destination (and moves the timeline on with `nextScene`).
 //
-// The destination is the object named `itemName` (added to the map's locations for the step and
-// removed again on arrival), else `lookAtObject` (added and kept), else map location
-// `destinationNumber`. A name that no object bears falls back to location 0. The player's
-// position is that of playerController.player (playerController.playerPosition while no player
-// is published). Arrival is announced once per step. `lockMapToLocation` is kept for the map's
-// markers and has no effect yet; a destination number outside the map's locations is logged and
-// never arrives.
+// When created, with `lockMapToLocation` only the destination's marker may be pressed. Before
+// its first frame the destination is chosen: the object named `itemName` (added to the map's
+// locations for the step and removed again on arrival), else `lookAtObject` (added and kept),
+// else map location `destinationNumber`; a name that no object bears falls back to location 0.
+// An added object is told "activate" and the key is rebuilt. The destination's marker is
+// highlighted, and the map opens: the current application closes, wipeSpeed later the map
+// flies up, and wipeSpeed after that the map icon's badge rises.
+//
+// Arrival (once per step): the highlight and the badge go, an added location goes again, any
+// marker may be pressed again, the map view is cancelled, the player stops, the transcript's
+// "map" channel gets "arrived: NAME", `onArrive` is raised and, with nextScene, the timeline
+// moves on. Arriving ends a map opening still under way: no map or badge follows.
+//
+// The player's position is the player object's own (playerController::player), which
+// playerController::playerPosition copies only from its first second on; without a player,
+// playerPosition. A destination number outside the map's locations is logged and never
+// arrives.
 #include "engine/Engine.h"
 
 #include <cstdint>
@@ -40,6 +48,14 @@ public:
     ENGINE_RESET(onArrive);
 
     static void describe(engine::ClassBuilder<goLocation>& c);
+    // Where the player stands now (see above).
+    static glm::vec3 playerNow();
+    void awake() override;
     void start() override;
     void update() override;
+
+private:
+    engine::Routine showMap();
+    engine::RoutineId m_showMap = 0;
+    std::string m_place; // the destination's name
 };

@@ -6,6 +6,9 @@
 #include "engine/World.h"
 #include "flow/gameController.h"
 #include "hud/screenFader.h"
+#include "phone/addContact.h"
+#include "phone/contactsController.h"
+#include "phone/sendChatMessages.h"
 #include "player/VR_movePlayer.h"
 #include "results/dataControl.h"
 #include "timeline/objectVisibility.h"
@@ -160,6 +163,14 @@ void timeLineController::setStartAt() {
     for (std::int32_t i = 0; i <= startAt && i < lineLength(); ++i)
         if (engine::Object* t = tLine[i].get())
             for (objectVisibility* v : t->getComponents<objectVisibility>()) v->visible(v->isVisible);
+
+    // The phone's contacts and chats as the steps before the start position left them.
+    for (std::int32_t i = 0; i < startAt && i < lineLength(); ++i)
+        if (engine::Object* t = tLine[i].get()) {
+            for (addContact* a : t->getComponents<addContact>()) contactsController::addContact(a->nameToAdd);
+            for (sendChatMessages* s : t->getComponents<sendChatMessages>())
+                sendChatMessages::replay(*s, t->name());
+        }
 }
 
 engine::Routine timeLineController::placePlayer() {

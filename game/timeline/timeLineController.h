@@ -7,6 +7,14 @@
 // removal finds it by that name among the active objects and takes effect at the end of the
 // frame, so within the frame of a move the old copy still runs beside the new one.
 //
+// Level start: the start position is step 0 for a logged-in learner or with FromStart, else
+// `startAt`. Before it is shown the world is made as the steps before it would have left it:
+// the visibility steps up to and including it are applied, the contacts of the steps before it
+// are added and their chat messages posted at once (sendChatMessages::replay: a copy of the
+// chat behaviour alone, so nothing else of those steps acts again, and no replay opens the
+// phone or moves the timeline), and 0.1 s later the player stands where the last player-move
+// step up to it puts them.
+//
 // tmUpdate is raised after every moveNext and goTo call (also when nothing moved); its
 // subscribers remove themselves, the controller never clears the list. The shared values live
 // for the whole run; each level start copies the authored ones again.

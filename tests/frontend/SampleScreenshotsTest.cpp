@@ -34,6 +34,12 @@ const Shot shots[] = {
     {"document-viewer", "hud: document: delivery-note", 0.9, "the delivery note in the document viewer"},
     {"pointer-prompt", "hud: pointer prompt: Sign for the parcel? [Sign] [Later]", 0.25,
      "the pointer's yes/no prompt in front of the camera"},
+    {"phone-chat", "chat: continue", 0.3,
+     "the phone's chat with Roy: older messages dimmed, the learner's answer on the right, the continue "
+     "prompt"},
+    {"phone-map", "map: map opened", 0.4,
+     "the map's top view of the office without its ceiling, with numbered markers and the destination "
+     "highlighted"},
 };
 
 std::vector<std::string> playArgs(const std::vector<std::string>& extra) {
@@ -69,7 +75,7 @@ double timeOf(const std::string& transcript, const std::string& text) {
 
 TEST(SampleScreenshots, FramesAtFixedTimesLookAsStored) {
     std::string out, err;
-    ASSERT_EQ(play(playArgs({"--headless", "--seconds", "60"}), out, err), 0) << err;
+    ASSERT_EQ(play(playArgs({"--headless", "--seconds", "120"}), out, err), 0) << err;
     testing_support::ScratchFolder dir;
     std::vector<std::string> window{"--size", "960x540"};
     for (const Shot& s : shots) {

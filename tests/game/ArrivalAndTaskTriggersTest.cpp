@@ -145,7 +145,8 @@ protected:
 
 TEST_F(TaskComplete, ShowsTheTaskThenFlashesItAndClearsTheBadgeASecondLater) {
     level(true);
-    play({}, 0.5);
+    // The phone resets every badge before its first frame; the map's badge is raised after it.
+    play({{testing_support::frame, [] { appManager::addAlert(1); }}}, 0.5);
     EXPECT_EQ(transcript("hud").back(), "task: Open the door");
     EXPECT_TRUE(badge->activeSelf());
     EXPECT_TRUE(gameController::showCurrentTask);

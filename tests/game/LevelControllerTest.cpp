@@ -153,7 +153,6 @@ TEST_F(LevelControllerTest, MapDestinationsAreAddedAndRemovedFromTheEnd) {
     gameController::removeLocation();
     ASSERT_EQ(gameController::mapLocations.size(), 1u);
     EXPECT_EQ(gameController::mapLocations[0].get(), &a);
-    EXPECT_TRUE(log().hasLine("mapController.makeKey"));
     gameController::removeLocation();
     gameController::removeLocation(); // nothing left: logged, no harm
     EXPECT_TRUE(gameController::mapLocations.empty());

@@ -94,9 +94,9 @@ TEST(Graph, TheSampleLevelIsReachableThroughout) {
     for (const char* end :
          {"      speech ends -> 1 Greet Roy\n", "      press on Roy -> 2 Say hello\n",
           "      arrival at Desk -> 6 At the desk\n", "      prompt yes -> 16 Signed\n",
-          "      question -> 25 Ask Roy\n", "      Mop in Bin zone -> 31 Try the cupboard\n",
-          "      checklist Kit list complete -> 36 Count the stock\n",
-          "      calculation at Stock shelf -> 37 Finish\n", "      prompt yes -> leaves the level\n"})
+          "      question -> 25 Ask Roy\n", "      Mop in Bin zone -> 37 Try the cupboard\n",
+          "      checklist Kit list complete -> 42 Count the stock\n",
+          "      calculation at Stock shelf -> 43 Finish\n", "      prompt yes -> leaves the level\n"})
         EXPECT_NE(text.find(end), std::string::npos) << end;
 }
 

@@ -53,8 +53,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"NegativeDelay", "after -1 press",
                 "test.input:3: after needs a time in seconds (a number, 0 or more)"},
         BadLine{"WhenLogWithoutQuotes", "when log Scene press",
-                "test.input:3: when needs log \"TEXT\" or object \"NAME\""},
-        BadLine{"WhenUnknown", "when door \"x\"", "test.input:3: when needs log \"TEXT\" or object \"NAME\""},
+                "test.input:3: when needs log \"TEXT\", transcript \"TEXT\" or object \"NAME\""},
+        BadLine{"WhenUnknown", "when door \"x\"",
+                "test.input:3: when needs log \"TEXT\", transcript \"TEXT\" or object \"NAME\""},
         BadLine{"ExtraWords", "press now", "test.input:3: press takes nothing after it, or teleport"},
         BadLine{"ClickTeleport", "click teleport", "test.input:3: click takes nothing after it"},
         BadLine{"DragTooShort", "drag 1 2 3 4",
@@ -187,6 +188,58 @@ TEST_F(ScriptPlay, PointerAndButtonsAddressActiveObjectsByName) {
     EXPECT_TRUE(log().contains("test.input:4: no active object \"Gone\" to click as a button"));
     EXPECT_TRUE(world().quitRequested());
     EXPECT_FALSE(script.finished()); // "key a" comes after quit
+}
+
+TEST_F(ScriptPlay, WhenTranscriptWaitsForANewLineOfWhatTheLearnerSeesOrHears) {
+    auto script = parse("when transcript \"chat: continue\" key a\nwhen transcript \"map: arrived\" key b\n"
+                        "when transcript \"continue\" key c\n");
+    world().transcript().add("chat", "Roy Baker: continue?"); // "chat: Roy Baker: continue?"
+    std::vector<std::string> keys;
+    auto run = [&](int frames) {
+        play(script, frames, [&](float) {
+            for (auto& k : world().input().keysDown()) keys.push_back(k);
+        });
+    };
+    run(2);
+    EXPECT_TRUE(keys.empty()) << "the channel is part of the line";
+    world().transcript().add("chat", "continue");
+    world().transcript().add("map", "arrived: Kitchen");
+    run(3);
+    // The arrival was told before the first step ran, so the second waits for a later one.
+    EXPECT_EQ(keys, std::vector<std::string>{"a"});
+    EXPECT_EQ(script.waiting(),
+              "test.input:2: never ran: still waiting for a transcript line with \"map: arrived\"");
+    world().transcript().add("map", "arrived: Kitchen");
+    world().transcript().add("chat", "continue");
+    run(2);
+    // The third needs a line told after the second ran.
+    EXPECT_EQ(keys, (std::vector<std::string>{"a", "b"}));
+    world().transcript().add("chat", "continue");
+    run(2);
+    EXPECT_EQ(keys, (std::vector<std::string>{"a", "b", "c"}));
+}
+
+// Copies of one template share their name; a path tells them apart.
+TEST_F(ScriptPlay, ButtonByPathClicksTheActiveObjectAtThatPath) {
+    Object& list = world().createObject("List");
+    auto entry = [&](const std::string& name, bool active = true) -> Object& {
+        Object& e = world().createObject(name, &list);
+        world().createObject("Chat button", &e).addComponent<ui::Button>();
+        e.setActive(active);
+        return e;
+    };
+    entry("Roy Baker", false);
+    Object& king = entry("Mr King");
+    Object& roy = entry("Roy Baker");
+    auto script = parse("button \"Roy Baker/Chat button\"\nbutton \"List/Mr King/Chat button\"\n"
+                        "button \"King/Chat button\"\nbutton \"Chat button\"\n");
+    script.beforeFrame(world());
+    step();
+    // A path names whole objects from the end; a plain name is the earliest active one.
+    EXPECT_EQ(world().input().uiClicks(),
+              (std::vector<ObjectId>{roy.child(0)->id(), king.child(0)->id(), king.child(0)->id()}));
+    EXPECT_TRUE(
+        log().contains("test.input:3: no active object at \"King/Chat button\" to click as a button"));
 }
 
 // Replies made from one template share their name; choose finds the one that shows the text.

@@ -129,6 +129,7 @@ TEST(SamplePlaythrough, ShowsEveryStepAndLineInOrder) {
         "player: moved to: Desk spot",
         "highlight: arrow off",
         "highlight: off: Coat rack",
+        "map: arrived: Desk", // placed beside it: the map never opens
         "step: At the desk",
         "hud: task: Walk to the desk",
         "hud: task flashes: Walk to the desk",
@@ -176,6 +177,7 @@ TEST(SamplePlaythrough, ShowsEveryStepAndLineInOrder) {
         "animation: Roy: talking on",
         "view: camera: Roy cam (perspective)",
         "hud: question: The floor by the door is 5 m by 2.5 m. How many square metres is that?",
+        "phone: app opened: Calculator",
         "answer: calculator: 0",
         "answer: calculator: 1",
         "sound: Calculator: key-click",
@@ -189,12 +191,14 @@ TEST(SamplePlaythrough, ShowsEveryStepAndLineInOrder) {
         "sound: Calculator: key-click",
         "sound: Calculator: key-click",
         "answer: calculator: OK 12.49",
+        "phone: app closed: Calculator",
         "answer: chose 12.49: wrong (1 of 3)",
         "sound: effect: wrong-answer",
         "hud: question: 12.49m©. Try again",
         "animation: Roy: talking off",
         "animation: Roy: talking on",
         "hud: question: The floor by the door is 5 m by 2.5 m. How many square metres is that?",
+        "phone: app opened: Calculator",
         "answer: calculator: 0",
         "answer: calculator: 1",
         "sound: Calculator: key-click",
@@ -206,6 +210,7 @@ TEST(SamplePlaythrough, ShowsEveryStepAndLineInOrder) {
         "sound: Calculator: key-click",
         "sound: Calculator: key-click",
         "answer: calculator: OK 12.5",
+        "phone: app closed: Calculator",
         "answer: chose 12.5: right",
         "step: generated reply",
         "speech: Roy: \"12.5m©. That sounds fine\"",
@@ -215,7 +220,8 @@ TEST(SamplePlaythrough, ShowsEveryStepAndLineInOrder) {
         "animation: Roy: talking off",
         "animation: Roy: idle off",
         "animation: Roy: idle on",
-        // The kitchen things: a wrong pick, two right ones listed; the sign changes as the game is passed.
+        // Roy sends the learner to the kitchen (his line keeps "talking" on every other line of his); a wrong
+        // pick, two right ones listed; the sign changes as the game is passed.
         "step: Roy on the kitchen",
         "view: camera: Main Camera (perspective)",
         "speech: Roy: roy-kitchen",
@@ -309,6 +315,7 @@ TEST(SamplePlaythrough, ShowsEveryStepAndLineInOrder) {
         "hud: message hidden",
         // The question in the chat: a wrong reply, then the right one.
         "step: Ask Roy",
+        "phone: app opened: Chat", // the question starts once the chat shows it
         "answer: question: Where do the mops live?",
         "answer: options: In the kitchen, In the cleaning cupboard, Under Roy's desk",
         "answer: chose Under Roy's desk: wrong (1 of 3)",
@@ -333,6 +340,57 @@ TEST(SamplePlaythrough, ShowsEveryStepAndLineInOrder) {
         "sound: effect: right-answer",
         "results: saved question 1",
         "answer: options hidden",
+        // The phone: Roy's contact and chat, the browser's price list, the map's destination.
+        "step: Phone out",
+        "phone: app closed: Chat",
+        "phone: phone out",
+        "phone: contact added: Roy Baker",
+        "phone: badge 3: 1",
+        "step: Look at contacts",
+        "phone: app opened: Contacts",
+        "phone: badge 3: 0",
+        "phone: contact card: Roy Baker",
+        "phone: contact card closed",
+        "phone: app opened: Chat", // from Roy's contact
+        "phone: app closed: Chat",
+        "phone: home",
+        "step: Roy writes",
+        "phone: app opened: Chat",
+        "chat: Roy Baker: Morning! One more job for you.",
+        "chat: Roy Baker: How much is a mop head? Look it up on the phone.",
+        "chat: continue",
+        "step: Reply to Roy",
+        "chat: you: On it!",
+        "step: Price list",
+        "phone: app closed: Chat",
+        "phone: home",
+        "phone: app opened: Browser",
+        "browser: page: Search page",
+        "browser: page: Cleaning supplies",
+        "browser: product: 4.99",
+        "answer: chose 4.99: wrong",
+        "sound: effect: wrong-answer",
+        "browser: product: 12.5",
+        "answer: chose 12.5: right",
+        "phone: app closed: Browser",
+        "sound: effect: right-answer",
+        "hud: question hidden",
+        "hud: caption hidden",
+        "step: Find the cupboard",
+        "phone: phone away",
+        "view: camera: Map camera (perspective)",
+        "phone: badge 1: 1",
+        "map: map opened",
+        "hud: task: Check the door",
+        "view: camera: Map camera (orthographic)",
+        "map: walk to: Supply cupboard", // the kitchen's marker did nothing
+        "player: walks to: Supply cupboard",
+        "map: map closed",
+        "sound: effect: click",
+        "hud: task hidden",
+        "view: camera: Game camera (perspective)",
+        "phone: badge 1: 0",
+        "map: arrived: Supply cupboard",
         "step: Teleports",
         "player: teleported: Point A",
         "sound: effect: pop",
@@ -384,7 +442,9 @@ TEST(SamplePlaythrough, ShowsEveryStepAndLineInOrder) {
         "step: Count the stock",
         "hud: hint: Count the stock: 4 shelves of 6 boxes",
         "player: moved to: Stock spot",
+        "map: arrived: Stock shelf",
         "view: camera: Camera (perspective)",
+        "phone: app opened: Calculator",
         "answer: calculator: 0",
         "answer: calculator: 4",
         "sound: Calculator: key-click",
@@ -394,6 +454,7 @@ TEST(SamplePlaythrough, ShowsEveryStepAndLineInOrder) {
         "answer: calculator: 24",
         "sound: Calculator: key-click",
         "answer: calculator: OK 24",
+        "phone: app closed: Calculator",
         "answer: chose 24: right",
         "sound: effect: right-answer",
         "hud: question hidden",
@@ -438,7 +499,21 @@ TEST(SamplePlaythrough, StepsEndOnTime) {
         // The chat posts 1 s after the last right reply; the step moves once the question has gone.
         {"answer: chose In the cleaning cupboard: right", "chat: Roy Baker: Where do the mops live?", 1},
         {"chat: you: In the cleaning cupboard", "step: Pick the tool", 0.25},
-        {"answer: chose Mop: right", "step: Teleports", 0.5},
+        {"answer: chose Mop: right", "step: Phone out", 0.5},
+        // The contacts open two slides after the step has closed the chat and waited one; the
+        // badge clears 0.25 s after the list shows. Roy types 0.05 s a character; "continue"
+        // follows sceneDelay (1 s) after his last message, and the reply's step moves on after it.
+        {"step: Phone out", "step: Look at contacts", 1},
+        {"step: Look at contacts", "phone: app opened: Contacts", 0.5 + 1},
+        {"phone: app opened: Contacts", "phone: badge 3: 0", 0.25},
+        {"step: Roy writes", "chat: Roy Baker: Morning! One more job for you.", 30 * 0.05},
+        {"chat: Roy Baker: Morning! One more job for you.",
+         "chat: Roy Baker: How much is a mop head? Look it up on the phone.", 48 * 0.05},
+        {"chat: Roy Baker: How much is a mop head? Look it up on the phone.", "chat: continue", 1},
+        {"chat: you: On it!", "step: Price list", 1},
+        // The map opens one slide into its step and its badge rises one slide later.
+        {"step: Find the cupboard", "phone: phone away", 0.5},
+        {"phone: phone away", "phone: badge 1: 1", 0.5},
         {"step: Teleports", "step: Tidy up", 0.5 + 0.8},
         {"step: Tidy up", "step: Goodbye", 3},
         // Roy's question is shown 0.5 s in; his spoken reply moves on 0.5 s after its line (sent 0.25 s
@@ -474,9 +549,10 @@ TEST(SamplePlaythrough, StepsEndOnTime) {
 
 TEST(SamplePlaythrough, WorldChangesAreLogged) {
     const auto& log = playthrough().log;
-    for (const char* line : {"Player placed at Desk spot", "reset titles", "Roy moving to: Door spot",
-                             "Added Desk to visibility list as True", "***Disable collision on Desk",
-                             "info    nothing\n", "Playing cutscene Window cam", "gameController.endGame"})
+    for (const char* line :
+         {"Player placed at Desk spot", "reset titles", "Added Roy Baker to contact list",
+          "Roy moving to: Door spot", "Added Desk to visibility list as True", "***Disable collision on Desk",
+          "info    nothing\n", "Playing cutscene Window cam", "gameController.endGame"})
         EXPECT_NE(log.find(line), std::string::npos) << line;
     // The world question's presses, broom then mop, as recorded.
     for (const char* line : {"> Saved question 1\n", "question 1: [3, 2, 0] wrong"})
@@ -523,6 +599,10 @@ TEST(SamplePlaythrough, TheSceneUsesEveryStepKind) {
           "dragNdrop", "UIDraggable", "UIdropOn", "dropCollision", "checkList", "checkMark", "checklistData",
           // the calculator
           "Calculator", "ButtonSetup", "keyClick", "DragTitleBar",
+          // the phone
+          "appManager", "activatePhone", "openApplication", "contactsController", "contactInfo", "addInfo",
+          "chatController", "sendChatMessages", "setChatter", "addContact", "mapController", "mapCreate",
+          "keyId", "browserController", "openPriceList",
           // player and level controls
           "playerController", "VR_movePlayer", "teleporter", "addScene", "menuBar", "quitPrompt"})
         EXPECT_TRUE(used.count(kind)) << kind;

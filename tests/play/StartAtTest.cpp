@@ -85,7 +85,8 @@ TEST(StartAt, PlaysFromTheStepAsAFullRunDoes) {
     // show (the player placed at the desk; Roy re-placed at the door spot, whose door opens and
     // closes; the menu bar), then exactly the full run's lines, but for Roy's animator flags,
     // which follow his lines of the earlier steps (talking at every other line, idle since the
-    // welcome).
+    // welcome), and the current task the map shows with its top view, which an earlier step
+    // chose.
     const std::vector<std::string> levelStart{"scene: titles",
                                               "titles: title: Area 1 / A first morning at the office",
                                               "hud: prompt: Do you want to watch the tutorial? [Yes] [Skip]",
@@ -110,7 +111,9 @@ TEST(StartAt, PlaysFromTheStepAsAFullRunDoes) {
     auto expected = full.from("step: Sign now");
     ASSERT_GT(expected.size(), 60u);
     auto notRoysFlags = [](std::vector<std::string> lines) {
-        std::erase_if(lines, [](const std::string& l) { return l.rfind("animation: Roy: ", 0) == 0; });
+        std::erase_if(lines, [](const std::string& l) {
+            return l.rfind("animation: Roy: ", 0) == 0 || l.rfind("hud: task", 0) == 0;
+        });
         return lines;
     };
     EXPECT_EQ(notRoysFlags(got), notRoysFlags(expected));
@@ -138,7 +141,7 @@ TEST(StartAt, AWrongStepIsAUsageErrorNamingTheNearest) {
     } cases[] = {
         {"Gret Roy", "play: --start-at: no step is named \"Gret Roy\"; the nearest: \"Greet Roy\"\n"},
         {"Sign nw", "play: --start-at: no step is named \"Sign nw\"; the nearest: \"Sign now\"\n"},
-        {"39", "play: --start-at: step 39 is past the last step of the timeline (38: \"Leave\")\n"},
+        {"45", "play: --start-at: step 45 is past the last step of the timeline (44: \"Leave\")\n"},
     };
     for (const auto& c : cases) {
         const Played r = play({"--start-at", c.asked, "--config", offline});
