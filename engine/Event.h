@@ -101,4 +101,17 @@ private:
     std::atomic<std::shared_ptr<const List>> m_list;
 };
 
+// Keeps `fn` of `target` subscribed to `event` (on) or not, once: `subscribed` says whether it
+// is, so that asking for what already holds changes nothing (a listener told to listen twice
+// still hears each raise once).
+template <class T, class... Args>
+void keepSubscribed(Event<Args...>& event, T* target, void (T::*fn)(Args...), bool on, bool& subscribed) {
+    if (on == subscribed) return;
+    subscribed = on;
+    if (on)
+        event.subscribe(target, fn);
+    else
+        event.unsubscribe(target, fn);
+}
+
 } // namespace engine

@@ -3,7 +3,10 @@
 #include "engine/Camera.h"
 #include "engine/Physics.h"
 #include "engine/World.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/PanelAnimation.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 
 #include <array>
@@ -72,20 +75,51 @@ constexpr std::array keyNames{"escape", "enter", "space", "tab", "backspace", "d
                               "f8",     "f9",    "f10",   "f11", "f12"};
 
 // What a person writes; `screen`, which the recorder writes, is left out of the messages.
-const char* actionList = "press, release, click, pointer, key, type, button, choose, drag, head or quit";
+const char* actionList =
+    "press, release, click, pointer, key, keys, type, button, choose, drag, head or quit";
+
+// The calculator's keys besides letters and digits, and the signs a script may write for two.
+constexpr std::string_view symbolKeys = ".+-*/=%";
+constexpr std::array<std::pair<std::string_view, const char*>, 2> keyAliases{{{"×", "*"}, {"÷", "/"}}};
+
+// A drag by names moves the pointer from the item to the target over this time.
+constexpr double namedDragSeconds = 0.2;
 
 // Fingers of a multi-finger drag stand this far apart, side by side.
 constexpr float fingerSpacing = 40;
 
 } // namespace
 
-bool InputScript::isKeyName(std::string_view name) {
-    if (name.size() == 1 && ((name[0] >= 'a' && name[0] <= 'z') || (name[0] >= '0' && name[0] <= '9')))
-        return true;
+std::optional<std::string> InputScript::keyName(std::string_view name) {
+    if (name.size() == 1 && ((name[0] >= 'a' && name[0] <= 'z') || (name[0] >= '0' && name[0] <= '9') ||
+                             symbolKeys.find(name[0]) != std::string_view::npos))
+        return std::string(name);
     for (auto* k : keyNames)
-        if (name == k) return true;
-    return false;
+        if (name == k) return std::string(name);
+    for (auto& [sign, key] : keyAliases)
+        if (name == sign) return std::string(key);
+    return std::nullopt;
 }
+
+bool InputScript::isKeyName(std::string_view name) { return keyName(name).has_value(); }
+
+namespace {
+// The keys that type `text`, one per character ("space" for a blank, "×" and "÷" as "*" and
+// "/"); none when a character is no key.
+std::optional<std::vector<std::string>> keysOf(const std::string& text) {
+    std::vector<std::string> keys;
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t n = 1;
+        if ((static_cast<unsigned char>(text[i]) & 0xE0) == 0xC0) n = 2; // a two-byte sign
+        std::string one = text.substr(i, n);
+        i += n;
+        auto key = one == " " ? std::optional<std::string>("space") : InputScript::keyName(one);
+        if (!key) return std::nullopt;
+        keys.push_back(*key);
+    }
+    return keys;
+}
+} // namespace
 
 tl::expected<InputScript, std::vector<ScriptError>> InputScript::parse(std::string_view text,
                                                                        std::string fileName) {
@@ -180,6 +214,15 @@ tl::expected<InputScript, std::vector<ScriptError>> InputScript::parse(std::stri
                              : verb.text + " takes nothing after it");
                     ok = false;
                 }
+            } else if (verb.text == "drag" && rest >= 1 && t[i + 1].quoted) {
+                step.action = Action::Drag;
+                if (rest != 2 || !t[i + 2].quoted) {
+                    fail("drag needs the names of the item and of the target in double quotes");
+                    ok = false;
+                } else {
+                    step.argument = t[i + 1].text;
+                    step.target = t[i + 2].text;
+                }
             } else if (verb.text == "drag") {
                 step.action = Action::Drag;
                 std::optional<double> v[5];
@@ -245,12 +288,24 @@ tl::expected<InputScript, std::vector<ScriptError>> InputScript::parse(std::stri
             } else if (verb.text == "key") {
                 step.action = Action::Key;
                 if (rest != 1 || t[i + 1].quoted || !isKeyName(t[i + 1].text)) {
-                    fail("key needs a key name: a-z, 0-9, escape, enter, space, tab, backspace, delete, up, "
-                         "down, "
-                         "left, right, home, end, pageup, pagedown, shift, control, alt or f1-f12");
+                    fail("key needs a key name: a-z, 0-9, . + - * / = % (× and ÷ for * and /), escape, "
+                         "enter, space, tab, backspace, delete, up, down, left, right, home, end, pageup, "
+                         "pagedown, shift, control, alt or f1-f12");
                     ok = false;
                 } else {
-                    step.argument = t[i + 1].text;
+                    step.argument = *keyName(t[i + 1].text);
+                }
+            } else if (verb.text == "keys") {
+                step.action = Action::Keys;
+                ok = argument("the keys to press");
+                if (ok) {
+                    auto keys = keysOf(step.argument);
+                    if (!keys || keys->empty()) {
+                        fail("keys needs a text of keys: a-z, 0-9, . + - * / = %, × ÷ and blanks");
+                        ok = false;
+                    } else {
+                        step.keys = *keys;
+                    }
                 }
             } else if (verb.text == "type") {
                 step.action = Action::Type;
@@ -317,18 +372,32 @@ bool InputScript::due(const Step& step, engine::World& world) {
     return false;
 }
 
-// Puts the pointer where the main camera sees the object (its collider's centre, if it has
-// one), so that a ray cast from the pointer hits it unless something stands in front, and names
-// it as the pointer target for pointers that do not cast from the screen.
+std::optional<glm::vec2> InputScript::screenPointOf(engine::Object& target) {
+    auto* rect = target.getComponent<engine::ui::RectTransform>();
+    if (engine::ui::Canvas* canvas = rect ? rect->rootCanvas() : nullptr) {
+        engine::ui::refreshLayout(canvas->gameObject());
+        const auto corners = rect->worldCorners();
+        const glm::vec3 centre = (corners[0] + corners[2]) * 0.5f;
+        if (canvas->drawnOverScreen()) return glm::vec2(centre);
+        engine::Camera* camera = canvas->eventCamera();
+        const glm::vec3 screen = camera ? camera->worldToScreenPoint(centre) : glm::vec3(0, 0, -1);
+        return screen.z > 0 ? std::optional(glm::vec2(screen)) : std::nullopt;
+    }
+    engine::Camera* camera = engine::Camera::main();
+    if (!camera) return std::nullopt;
+    const glm::vec3 screen = camera->worldToScreenPoint(engine::aimPoint(target));
+    return screen.z > 0 ? std::optional(glm::vec2(screen)) : std::nullopt;
+}
+
+// Puts the pointer where the learner sees the object (screenPointOf), so that a ray cast from
+// the pointer hits it unless something stands in front, and names it as the pointer target for
+// pointers that do not cast from the screen.
 void InputScript::aim(engine::Object& target, const std::string& where, engine::World& world) {
     auto& input = world.input();
-    if (engine::Camera* camera = engine::Camera::main()) {
-        glm::vec3 screen = camera->worldToScreenPoint(engine::aimPoint(target));
-        if (screen.z > 0)
-            input.setPointer({screen.x, screen.y});
-        else
-            world.log().warningf("input script {}: \"{}\" is behind the camera", where, target.name());
-    }
+    if (auto screen = screenPointOf(target))
+        input.setPointer(*screen);
+    else if (engine::Camera::main() || target.getComponent<engine::ui::RectTransform>())
+        world.log().warningf("input script {}: \"{}\" is behind the camera", where, target.name());
     input.setPointerTarget(target.id());
 }
 
@@ -344,12 +413,12 @@ engine::Object* InputScript::byPath(const std::string& path, engine::World& worl
     return nullptr;
 }
 
-// The first active, enabled button (in hierarchy order) whose first text shows exactly `label`;
-// an interactable one before one that is not.
+// The first active, enabled button (in hierarchy order) not on a hidden panel whose first text
+// shows exactly `label`; an interactable one before one that is not.
 engine::Object* InputScript::labelled(const std::string& label, engine::World& world) {
     engine::Object* fallback = nullptr;
     for (engine::ui::Button* b : world.findObjectsOfType<engine::ui::Button>()) {
-        if (!b->isActiveAndEnabled()) continue;
+        if (!b->isActiveAndEnabled() || engine::ui::hiddenByPanel(b->gameObject())) continue;
         auto* text = b->gameObject().getComponentInChildren<engine::ui::Text>();
         if (!text || text->text != label) continue;
         if (b->interactable()) return &b->gameObject();
@@ -382,10 +451,33 @@ void InputScript::perform(const Step& step, engine::World& world) {
     case Action::ReleaseTeleport:
         input.setTeleport(false);
         break;
-    case Action::Drag:
-        m_drag = Drag{step, world.clock().timeExact()};
+    case Action::Drag: {
+        Step drag = step;
+        if (!step.argument.empty()) {
+            // By names: the mouse, from the item's centre to the target's.
+            engine::Object* item = world.find(step.argument);
+            engine::Object* target = world.find(step.target);
+            auto from = item ? screenPointOf(*item) : std::nullopt;
+            auto to = target ? screenPointOf(*target) : std::nullopt;
+            if (!from || !to) {
+                const std::string& missing = !from ? step.argument : step.target;
+                log.warningf("input script {}: no active object \"{}\" on the screen to drag {}", where,
+                             missing, !from ? "from" : "to");
+                break;
+            }
+            drag.point = *from;
+            drag.to = *to;
+            drag.duration = namedDragSeconds;
+            drag.fingers = 0;
+        }
+        m_drag = Drag{drag, world.clock().timeExact()};
         input.setPrimary(true);
         dragOn(world);
+        break;
+    }
+    case Action::Keys:
+        m_typing = Typing{step.keys, 0};
+        typeOn(world);
         break;
     case Action::Head:
         if (engine::Camera* camera = engine::Camera::main())
@@ -409,16 +501,18 @@ void InputScript::perform(const Step& step, engine::World& world) {
     case Action::Type:
         input.typeText(step.argument);
         break;
-    case Action::Button:
-        if (step.argument.find('/') == std::string::npos) {
-            if (engine::Object* o = object("click as a button")) input.clickUi(o->id());
-        } else if (engine::Object* o = byPath(step.argument, world)) {
-            input.clickUi(o->id());
-        } else {
+    case Action::Button: {
+        engine::Object* o = nullptr;
+        if (step.argument.find('/') == std::string::npos)
+            o = object("click as a button");
+        else if (!(o = byPath(step.argument, world)))
             log.warningf("input script {}: no active object at \"{}\" to click as a button", where,
                          step.argument);
-        }
-        break;
+        if (o && engine::ui::hiddenByPanel(*o))
+            log.warningf("input script {}: \"{}\" is on a hidden panel; not clicked", where, step.argument);
+        else if (o)
+            input.clickUi(o->id());
+    } break;
     case Action::Choose:
         if (engine::Object* o = labelled(step.argument, world))
             input.clickUi(o->id());
@@ -465,12 +559,27 @@ bool InputScript::dragOn(engine::World& world) {
     return true;
 }
 
+bool InputScript::typeOn(engine::World& world) {
+    Typing& t = *m_typing;
+    if (t.next >= t.keys.size()) {
+        m_typing.reset();
+        return false;
+    }
+    world.input().pressKey(t.keys[t.next++]);
+    return true;
+}
+
 void InputScript::beforeFrame(engine::World& world) {
     if (m_drag) {
         if (dragOn(world)) return;
         m_lastTime = world.clock().timeExact();
         m_logFrom = world.log().lines().size();
         m_transcriptFrom = world.transcript().lines().size();
+    }
+    if (m_typing) {
+        if (typeOn(world)) return;
+        m_lastTime = world.clock().timeExact();
+        m_logFrom = world.log().lines().size();
     }
     while (m_next < m_steps.size() && !world.quitRequested()) {
         const Step& step = m_steps[m_next];
@@ -483,7 +592,7 @@ void InputScript::beforeFrame(engine::World& world) {
         m_lastTime = world.clock().timeExact();
         m_logScanned = 0;
         ++m_next;
-        if (m_drag) return; // the steps after a drag wait for its end
+        if (m_drag || m_typing) return; // the steps after a drag or keys wait for their end
     }
 }
 

@@ -47,6 +47,7 @@ public:
         Button,
         Choose,
         Drag,
+        Keys,
         Head,
         Screen,
         Quit
@@ -57,7 +58,9 @@ public:
         double seconds = 0; // At: absolute time; After: delay after the previous step
         std::string text;   // Log, Transcript: text a line contains; Object: object name
         Action action = Action::None;
-        std::string argument;  // object name, key name, text or a button's label
+        std::string argument;          // object name, key name, text, a button's label or a drag's item
+        std::string target;            // a drag's target, by name
+        std::vector<std::string> keys; // the keys of `keys`, one a frame
         glm::vec2 point{0, 0}; // a screen point; a drag's start; the head's yaw and pitch; a screen's size
         glm::vec2 to{0, 0};    // a drag's end
         int fingers = 1;       // a drag's fingers
@@ -69,10 +72,10 @@ public:
     // Reads and parses a file; an unreadable file is an error of line 0.
     static tl::expected<InputScript, std::vector<ScriptError>> load(const std::filesystem::path& file);
 
-    // Runs, in order, every step whose condition holds now. A drag runs over several frames; the
-    // steps after it wait until it has ended.
+    // Runs, in order, every step whose condition holds now. A drag and the keys of `keys` run
+    // over several frames; the steps after them wait until they have ended.
     void beforeFrame(engine::World& world);
-    bool finished() const { return m_next >= m_steps.size() && !m_drag; }
+    bool finished() const { return m_next >= m_steps.size() && !m_drag && !m_typing; }
     // The step waiting now, as "file:line: waiting for ...", or empty when finished.
     std::string waiting() const;
 
@@ -81,6 +84,13 @@ public:
 
     // Key names a script may press.
     static bool isKeyName(std::string_view name);
+    // The engine's name of the key a script names: the name itself, or "*" for "×" and "/" for
+    // "÷"; none for a name that is no key.
+    static std::optional<std::string> keyName(std::string_view name);
+    // Where the learner sees `target` on the screen: a UI element's centre (as it is, on a canvas
+    // drawn over the screen; else through its canvas's camera), or else the point of it (its
+    // collider's centre, if any) that the main camera sees. None when no camera sees it.
+    static std::optional<glm::vec2> screenPointOf(engine::Object& target);
 
 private:
     bool due(const Step& step, engine::World& world);
@@ -88,6 +98,8 @@ private:
     void aim(engine::Object& target, const std::string& where, engine::World& world);
     // Moves the drag under way on by one frame; false once it has ended.
     bool dragOn(engine::World& world);
+    // Presses the next key of the `keys` under way; false once every key is pressed.
+    bool typeOn(engine::World& world);
 
     struct Drag {
         Step step;
@@ -102,6 +114,11 @@ private:
     std::vector<Step> m_steps;
     std::size_t m_next = 0;
     std::optional<Drag> m_drag;
+    struct Typing {
+        std::vector<std::string> keys;
+        std::size_t next = 0;
+    };
+    std::optional<Typing> m_typing;
     double m_lastTime = 0;
     std::size_t m_logFrom = 0;        // log lines before this one happened before the previous step
     std::size_t m_logScanned = 0;     // lines already searched for the waiting step

@@ -2,7 +2,13 @@
 
 #include "assessment/VR_multichoice.h"
 #include "assessment/chatMultiChoice.h"
+#include "assessment/checkList.h"
+#include "assessment/checkListFinished.h"
+#include "assessment/checkMark.h"
+#include "assessment/doMathAtLocation.h"
+#include "assessment/dropCollision.h"
 #include "assessment/multiChoice.h"
+#include "assessment/multipleSelection.h"
 #include "assessment/questionController.h"
 #include "characters/moveNpc.h"
 #include "characters/speechScript.h"
@@ -143,9 +149,13 @@ const std::map<std::string, StepClass, std::less<>>& table() {
              const std::string where = !c.itemName.empty() ? c.itemName
                                        : place             ? place->name()
                                                : "location " + std::to_string(c.destinationNumber);
-             // The destination is told "activate": its own arrival trigger ends the step too.
+             // The destination is told "activate": its own arrival trigger ends the step too, and
+             // so does a question that the arrival starts there.
              if (c.nextScene || (place && place->getComponent<nextSceneOnArrival>()))
                  return Ends{{"arrival at " + where, ""}};
+             if (place && place->getComponent<doMathAtLocation>())
+                 return Ends{{"calculation at " + where, ""}};
+             if (place && place->getComponent<multipleSelection>()) return Ends{{"question at " + where, ""}};
              return Ends{};
          })},
         // The phone: the home button (or a press) after an application, the chat's click or
@@ -185,6 +195,44 @@ const std::map<std::string, StepClass, std::less<>>& table() {
         {"VR_multichoice", on<VR_multichoice>([](const VR_multichoice& c) {
              return c.correct ? Ends{{"question", ""}} : Ends{};
          })},
+        {"askQuestion", on<engine::Behaviour>([](const engine::Behaviour&) {
+             return Ends{{"question", ""}};
+         })},
+        {"toggleBoxes", on<engine::Behaviour>([](const engine::Behaviour&) {
+             return Ends{{"question", ""}};
+         })},
+        {"dragNdrop", on<engine::Behaviour>([](const engine::Behaviour&) {
+             return Ends{{"question", ""}};
+         })},
+        // A multiple selection sits in the world; the steps that start it end with it.
+        {"startMultipleSelection", on<engine::Behaviour>([](const engine::Behaviour&) {
+             return Ends{{"question", ""}};
+         })},
+        {"startAnObjectGame", on<engine::Behaviour>([](const engine::Behaviour&) {
+             return Ends{{"question", ""}};
+         })},
+        {"dropCollision", on<dropCollision>([](const dropCollision& c) {
+             const engine::Object* t = c.target.get();
+             return Ends{
+                 {(t ? t->name() : std::string("its target")) + " in " + c.gameObject().name(), c.goToScene}};
+         })},
+        // A checklist moves on by itself when its list is done: a reveal list on the tick of its
+        // last line (as a step ticks them in order), an ordinary one when a step asks it to finish.
+        {"checkMark", on<checkMark>([](const checkMark& c) {
+             const engine::Object* o = anyNamed(c.gameObject().world(), c.checklistName);
+             const checkList* l = o ? o->getComponent<checkList>() : nullptr;
+             if (!l || !l->reveal || c.itemToCheckOff + 1 != static_cast<std::int32_t>(l->list.size()))
+                 return Ends{};
+             return Ends{{"checklist " + c.checklistName + " complete", l->goToScene}};
+         })},
+        {"checkListFinished", on<checkListFinished>([](const checkListFinished& c) {
+             const engine::Object* o = anyNamed(c.gameObject().world(), c.checklistName);
+             const checkList* l = o ? o->getComponent<checkList>() : nullptr;
+             return Ends{{"checklist " + c.checklistName + " complete", l ? l->goToScene : ""}};
+         })},
+        {"checkList", notOnSteps()},
+        {"multipleSelection", notOnSteps()},
+        {"doMathAtLocation", notOnSteps()},
         {"answerManager", notOnSteps()},
         {"NPCmove", notOnSteps()},
         {"timeLineController", notOnSteps()},

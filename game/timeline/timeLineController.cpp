@@ -106,7 +106,7 @@ void timeLineController::showScene() {
     w.log().infof(">>> Scene: *{}* added to Timeline at {}", tmpl->name(), currentScene);
 }
 
-void timeLineController::addSpeech(const std::string& nm, const std::string& /*mess*/) {
+void timeLineController::addSpeech(const std::string& nm, const std::string& mess) {
     removeScene();
     auto& w = engine::world();
     engine::Object& generated = w.createObject("generated reply");
@@ -115,7 +115,10 @@ void timeLineController::addSpeech(const std::string& nm, const std::string& /*m
     else
         tLine.emplace_back(&generated);
     w.log().infof("Added to scene: *{}* generated on Timeline", generated.name());
-    generated.addComponent<speechScript>();
+    w.transcript().add("step", generated.name());
+    w.transcript().add("speech", fmt::format("{}: \"{}\"", nm, mess));
+    // The reply ends its step: without this the level would wait on it for ever.
+    generated.addComponent<speechScript>().continueAfterSpeech = true;
     speechScript::timeLineControlled = true;
     speechScript::character = w.find(nm);
 }

@@ -67,6 +67,10 @@ public:
     // Position of the first template named `nm` (exact, case-sensitive). When no template bears
     // the name it answers 0, so a jump to it restarts the timeline, and logs a warning naming it.
     static std::int32_t getSceneId(const std::string& nm);
+    // Replaces the live step with a generated speech step, "generated reply", in which the
+    // character named `nm` speaks; it moves the timeline on 0.5 s after its line, as an authored
+    // line with continueAfterSpeech does (a generated step has nothing else to end it). The
+    // transcript gets its "step" line and, on "speech", the line's text: NAME: "MESS".
     static void addSpeech(const std::string& nm, const std::string& mess);
     // How a trigger ends its step: a jump to the step named `sceneNameToJumpTo`, or the next
     // step when the name is empty.

@@ -13,6 +13,7 @@
 #include "assessment/multiChoice.h"
 #include "assessment/questionController.h"
 #include "engine/ui/Ui.h"
+#include "game/CalculatorLevel.h"
 #include "game/HudLevel.h"
 #include "game/StepLevel.h"
 #include "phone/appManager.h"
@@ -29,6 +30,15 @@ namespace question_level {
 using engine::Object;
 using engine::World;
 namespace ui = engine::ui;
+
+// Counts the "rightAnswerUpdate" messages its object gets (what a passed question tells itself).
+struct Updates : engine::Behaviour {
+    ENGINE_BEHAVIOUR(Updates)
+    static inline int count = 0;
+    ENGINE_RESET(count);
+    static void describe(engine::ClassBuilder<Updates>& c) { ENGINE_MESSAGES(c, rightAnswerUpdate); }
+    void rightAnswerUpdate() { ++count; }
+};
 
 // A UI button named `name` under `parent` with an image and a child text, whose click sends
 // `message` to `target` (itself when none).
@@ -56,6 +66,7 @@ protected:
     answerManager* manager = nullptr;
     Object* roy = nullptr;  // Roy's conversation
     Object* chat = nullptr; // the chat application's panel
+    Calculator* calculator = nullptr;
 
     void SetUp() override {
         StepTest::SetUp();
@@ -68,8 +79,8 @@ protected:
         phone();
     }
 
-    // The phone: home screen, the calculator, map and chat panels; the chat's conversation
-    // lists (Roy's) and its message templates.
+    // The phone: home screen, the calculator (CalculatorLevel.h), map and chat panels; the chat's
+    // conversation lists (Roy's) and its message templates.
     void phone() {
         auto& w = world();
         Object& apps = hud_level::element(w, hud.canvas, "Apps");
@@ -83,6 +94,7 @@ protected:
             shell.appsList.emplace_back(&panel);
             chat = &panel;
         }
+        calculator = &calculator_level::build(w, *shell.appsList.front());
         auto* controller = hud.controller->ChatController->getComponent<chatController>();
         Object* lists = hud.controller->chatLists.get();
         roy = &hud_level::element(w, lists, "Roy");

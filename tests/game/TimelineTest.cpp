@@ -193,12 +193,27 @@ TEST_F(TimelineTest, AddSpeechReplacesTheLiveStepUntilTheNextMove) {
     EXPECT_FALSE(speechScript::timeLineControlled) << "the generated step takes the character when it starts";
     EXPECT_EQ(speechScript::character->name(), "Roy");
     EXPECT_EQ(live(), (std::vector<std::string>{"generated reply"}));
+    EXPECT_TRUE(world().transcript().contains("step", "generated reply"));
+    EXPECT_TRUE(world().transcript().contains("speech", "Roy: \"Right you are.\""));
 
     timeLineController::moveNext();
     step();
     EXPECT_EQ(timeLineController::currentScene, 1);
     EXPECT_EQ(live(), (std::vector<std::string>{"B"}));
     EXPECT_EQ(world().find("generated reply"), nullptr);
+}
+
+TEST_F(TimelineTest, AGeneratedReplyMovesOnHalfASecondAfterItsLine) {
+    world().createObject("Roy"); // no clip and no audio source: the line is over at once
+    level({"A", "B", "C"});
+    step();
+    timeLineController::addSpeech("Roy", "Right you are.");
+    advance(0.25f + 0.45f);
+    EXPECT_EQ(timeLineController::currentScene, 0);
+    advance(0.1f);
+    EXPECT_EQ(timeLineController::currentScene, 1);
+    advance(2);
+    EXPECT_EQ(timeLineController::currentScene, 1) << "once";
 }
 
 TEST_F(TimelineTest, FirstSecondOfTheLevelIsMuted) {

@@ -104,7 +104,7 @@ TEST(CommandLine, MissingLevelExits66) {
 TEST(CommandLine, CheckPassesTheSampleLevel) {
     auto r = play({"--check", sample});
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.out, sample + ": no errors (5 scenes, 37 assets, 0 content templates)\n");
+    EXPECT_EQ(r.out, sample + ": no errors (5 scenes, 47 assets, 0 content templates)\n");
     EXPECT_EQ(r.err, "");
 }
 
@@ -253,7 +253,7 @@ TEST(CommandLine, ScriptProblems) {
     EXPECT_EQ(bad.err,
               "play: " + dir.file("bad.input") +
                   ":2: unknown command \"jump\" (expected at, after, when, press, release, click, pointer, "
-                  "key, type, button, choose, drag, head or quit)\n");
+                  "key, keys, type, button, choose, drag, head or quit)\n");
     auto missing = play({sample, "--headless", "--input", dir.file("none.input")});
     EXPECT_EQ(missing.code, play::exitNoInput);
 

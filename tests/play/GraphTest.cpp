@@ -91,9 +91,12 @@ TEST(Graph, TheSampleLevelIsReachableThroughout) {
     const std::string text = out.str();
     EXPECT_EQ(text.find("UNREACHABLE"), std::string::npos) << text;
     EXPECT_EQ(text.find("UNKNOWN"), std::string::npos) << text;
-    for (const char* end : {"      speech ends -> 1 Greet Roy\n", "      press on Roy -> 2 Say hello\n",
-                            "      arrival at Desk -> 6 At the desk\n", "      prompt yes -> 16 Signed\n",
-                            "      question -> 20 Ask Roy\n", "      prompt yes -> leaves the level\n"})
+    for (const char* end :
+         {"      speech ends -> 1 Greet Roy\n", "      press on Roy -> 2 Say hello\n",
+          "      arrival at Desk -> 6 At the desk\n", "      prompt yes -> 16 Signed\n",
+          "      question -> 25 Ask Roy\n", "      Mop in Bin zone -> 37 Try the cupboard\n",
+          "      checklist Kit list complete -> 42 Count the stock\n",
+          "      calculation at Stock shelf -> 43 Finish\n", "      prompt yes -> leaves the level\n"})
         EXPECT_NE(text.find(end), std::string::npos) << end;
 }
 

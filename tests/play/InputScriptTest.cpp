@@ -2,9 +2,14 @@
 #include "InputScript.h"
 
 #include "common/Fixture.h"
+#include "engine/Animator.h"
 #include "engine/Camera.h"
 #include "engine/Physics.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/PanelAnimation.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 
 using namespace engine;
@@ -42,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadLine{"UnknownCommand", "jump",
                 "test.input:3: unknown command \"jump\" (expected at, after, when, press, release, click, "
-                "pointer, key, type, button, choose, drag, head or quit)"},
+                "pointer, key, keys, type, button, choose, drag, head or quit)"},
         BadLine{"AtWithoutTime", "at soon press",
                 "test.input:3: at needs a time in seconds (a number, 0 or more)"},
         BadLine{"NegativeDelay", "after -1 press",
@@ -65,9 +70,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"PointerOneNumber", "pointer 1",
                 "test.input:3: pointer needs an object name in double quotes, or a screen point x y"},
         BadLine{"UnknownKey", "key escpae",
-                "test.input:3: key needs a key name: a-z, 0-9, escape, enter, space, tab, backspace, "
-                "delete, up, down, left, right, home, end, pageup, pagedown, shift, control, alt or "
-                "f1-f12"},
+                "test.input:3: key needs a key name: a-z, 0-9, . + - * / = % (× and ÷ for * and /), "
+                "escape, enter, space, tab, backspace, delete, up, down, left, right, home, end, pageup, "
+                "pagedown, shift, control, alt or f1-f12"},
+        BadLine{"KeysNotAKey", "keys \"12,5\"",
+                "test.input:3: keys needs a text of keys: a-z, 0-9, . + - * / = %, × ÷ and blanks"},
+        BadLine{"DragOneName", "drag \"Mop\"",
+                "test.input:3: drag needs the names of the item and of the target in double quotes"},
         BadLine{"TypeWithoutQuotes", "type hello", "test.input:3: type needs the text in double quotes"},
         BadLine{"ButtonTwoNames", "button \"OK\" \"Cancel\"",
                 "test.input:3: button needs the button's object name in double quotes"},
@@ -310,6 +319,122 @@ TEST_F(ScriptPlay, DragMovesFingersAndPointerOverItsSecondsAndHoldsTheNextStep) 
     EXPECT_EQ(seen[31], "0.52 up 0E:160,40 1E:200,40 a") << "lifted, and only then the next step";
     EXPECT_EQ(world().input().pointerPosition(), glm::vec2(160, 40));
     EXPECT_TRUE(script.finished());
+}
+
+TEST_F(ScriptPlay, KeysPressOneKeyAFrameAndHoldTheNextStep) {
+    auto script = parse("keys \"12.5=\"\nkey ×\nkey ÷\n");
+    std::vector<std::string> seen;
+    play(script, 8, [&](float) {
+        std::string s;
+        for (auto& k : world().input().keysDown()) s += "[" + k + "]";
+        seen.push_back(s);
+    });
+    EXPECT_EQ(seen, (std::vector<std::string>{"[1]", "[2]", "[.]", "[5]", "[=]", "[*][/]", "", ""}));
+    EXPECT_TRUE(script.finished());
+}
+
+// A UI element on a canvas: an overlay HUD, or a canvas drawn by a camera.
+class UiScript : public ScriptPlay {
+protected:
+    Object& element(Object& parent, const std::string& name, glm::vec2 at, glm::vec2 size = {80, 40}) {
+        Object& o = world().createObject(name, &parent);
+        auto& r = ui::RectTransform::of(o);
+        r.sizeDelta = size;
+        r.setAnchoredPosition(at);
+        o.addComponent<ui::Image>();
+        return o;
+    }
+    Object& canvas(ui::RenderMode mode) {
+        Object& c = world().createObject("Canvas");
+        auto& canvas = c.addComponent<ui::Canvas>();
+        canvas.renderMode = mode;
+        if (mode != ui::RenderMode::ScreenSpaceOverlay) {
+            Object& eye = world().createObject("Eye");
+            eye.setTag("MainCamera");
+            canvas.worldCamera = &eye.addComponent<Camera>();
+            c.transform().setPosition({0, 0, 5});
+            c.transform().setLocalScale(glm::vec3(0.01f));
+        }
+        return c;
+    }
+};
+
+TEST_F(UiScript, PointerOnAHudElementAimsAtItsCentre) {
+    const glm::vec2 middle = ui::screenSize() * 0.5f;
+    Object& hud = canvas(ui::RenderMode::ScreenSpaceOverlay);
+    element(hud, "OK", {100, -50});
+    auto script = parse("pointer \"OK\"\n");
+    script.beforeFrame(world());
+    step();
+    EXPECT_EQ(world().input().pointerPosition(), middle + glm::vec2(100, -50));
+
+    resetRun();
+    Object& board = canvas(ui::RenderMode::WorldSpace);
+    Object& key = element(board, "Key", {100, 0});
+    auto again = parse("pointer \"Key\"\n");
+    again.beforeFrame(world());
+    step();
+    const glm::vec2 at = world().input().pointerPosition();
+    EXPECT_NEAR(at.x, middle.x + 100 * 0.01f / (5 * std::tan(glm::radians(30.0f))) * middle.y, 0.5f)
+        << "seen through the canvas's camera";
+    EXPECT_NEAR(at.y, middle.y, 0.5f);
+    auto hits = ui::EventSystem().raycastAll(at);
+    ASSERT_FALSE(hits.empty());
+    EXPECT_EQ(hits.front().object, &key);
+}
+
+// What the pointer hooks of a dragged item and a drop target see.
+struct DragProbe : Behaviour {
+    ENGINE_BEHAVIOUR(DragProbe)
+    std::vector<std::string>* seen = nullptr;
+    void onBeginDrag(PointerEvent&) override { seen->push_back(gameObject().name() + " begin"); }
+    void onEndDrag(PointerEvent& e) override {
+        seen->push_back(fmt::format("{} end at {},{}", gameObject().name(), e.position.x, e.position.y));
+    }
+    void onDrag(PointerEvent&) override {}
+    void onPointerEnter(PointerEvent&) override { seen->push_back(gameObject().name() + " enter"); }
+};
+
+TEST_F(UiScript, DragByNamesTakesTheItemPastTheThresholdOntoTheTarget) {
+    ui::createEventSystem(world());
+    Object& hud = canvas(ui::RenderMode::ScreenSpaceOverlay);
+    std::vector<std::string> seen;
+    Object& item = element(hud, "Mop", {-200, 0});
+    item.addComponent<DragProbe>().seen = &seen;
+    Object& shelf = element(hud, "Shelf", {200, 0}); // drawn over the item
+    shelf.addComponent<DragProbe>().seen = &seen;
+    auto script = parse("drag \"Mop\" \"Shelf\"\nkey a\ndrag \"Mop\" \"Gone\"\n");
+    bool keyWhileHeld = false;
+    play(script, 30,
+         [&](float) { keyWhileHeld |= world().input().keyDown("a") && world().input().primaryHeld(); });
+    const glm::vec2 middle = ui::screenSize() * 0.5f;
+    EXPECT_EQ(seen, (std::vector<std::string>{"Mop enter", "Mop begin", "Shelf enter",
+                                              fmt::format("Mop end at {},{}", middle.x + 200, middle.y)}));
+    EXPECT_FALSE(keyWhileHeld) << "the next step waits for the release";
+    EXPECT_FALSE(world().input().primaryHeld());
+    EXPECT_TRUE(log().contains("no active object \"Gone\" on the screen to drag to"));
+}
+
+TEST_F(UiScript, ButtonAndChooseRefuseAHiddenPanelsElements) {
+    Object& hud = canvas(ui::RenderMode::ScreenSpaceOverlay);
+    Object& panel = element(hud, "Panel", {0, 0}, {300, 300});
+    auto controller = std::make_shared<AnimatorController>();
+    controller->parameter("visible", AnimatorController::ParameterType::Bool);
+    panel.addComponent<Animator>().controller = controller;
+    Object& ok = element(panel, "OK", {0, 0});
+    ok.addComponent<ui::Button>();
+    world().createObject("Text", &ok).addComponent<ui::Text>().text = "Done";
+    auto script = parse("button \"OK\"\nchoose \"Done\"\n");
+    script.beforeFrame(world());
+    step();
+    EXPECT_TRUE(world().input().uiClicks().empty());
+    EXPECT_TRUE(log().contains("test.input:1: \"OK\" is on a hidden panel; not clicked"));
+    EXPECT_TRUE(log().contains("no active button showing \"Done\" to choose"));
+    ui::setVisible(panel, true);
+    auto again = parse("button \"OK\"\n");
+    again.beforeFrame(world());
+    step();
+    EXPECT_EQ(world().input().uiClicks(), std::vector<ObjectId>{ok.id()});
 }
 
 TEST_F(ScriptPlay, TeleportButtonAndHead) {

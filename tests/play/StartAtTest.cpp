@@ -124,7 +124,7 @@ TEST(StartAt, ATestLearnerOfflineIsLoggedInAndStillStartsAtTheStep) {
     ScratchFolder dir;
     dir.write("learner.toml", "[network]\nreachability_url = \"http://127.0.0.1:9/health\"\n"
                               "[authoring]\ntest_learner = \"anna\"\ntest_password = \"secret-word\"\n");
-    const Played r = play({"--start-at", "19", "--config", dir.file("learner.toml")});
+    const Played r = play({"--start-at", "24", "--config", dir.file("learner.toml")});
     ASSERT_EQ(r.code, 0) << r.err;
     auto steps = r.lines;
     std::erase_if(steps, [](const std::string& l) { return l.rfind("step: ", 0) != 0; });
@@ -141,7 +141,7 @@ TEST(StartAt, AWrongStepIsAUsageErrorNamingTheNearest) {
     } cases[] = {
         {"Gret Roy", "play: --start-at: no step is named \"Gret Roy\"; the nearest: \"Greet Roy\"\n"},
         {"Sign nw", "play: --start-at: no step is named \"Sign nw\"; the nearest: \"Sign now\"\n"},
-        {"33", "play: --start-at: step 33 is past the last step of the timeline (32: \"Leave\")\n"},
+        {"45", "play: --start-at: step 45 is past the last step of the timeline (44: \"Leave\")\n"},
     };
     for (const auto& c : cases) {
         const Played r = play({"--start-at", c.asked, "--config", offline});

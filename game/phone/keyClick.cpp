@@ -1,0 +1,5 @@
+#include "phone/keyClick.h"
+
+void keyClick::press() {
+    if (auto* a = audio.get(); a && key) a->playOneShot(key);
+}
