@@ -56,8 +56,10 @@ void audioManager::switchTo(engine::ClipRef audioManager::*track) {
     audioManager* m = instance.get();
     engine::AudioSource* source = music.get();
     if (!m || !source) return;
+    if (m->isRunning(m->m_switching) && m->m_switchingTo == m->*track) return;
     m->startVol = source->volume();
-    m->startRoutine(m->switchTrack(m->*track));
+    m->m_switchingTo = m->*track;
+    m->m_switching = m->startRoutine(m->switchTrack(m->*track));
 }
 
 engine::Routine audioManager::switchTrack(engine::ClipRef clip) {

@@ -17,7 +17,9 @@
 // Music: level() and game() record the music volume in `startVol` and start a track switch on the
 // manager: nothing when music is off or the track is already on the source; otherwise the music
 // fades out at `startVol` per second (one second from whatever volume it had), stops, the new
-// track starts, and it fades in to full volume (1) over about one second. Switches are not
+// track starts, and it fades in to full volume (1) over about one second. A request for the
+// track that a running switch is already bringing in does nothing (two such switches would fade
+// out at twice the speed and start the track twice). Switches to different tracks are not
 // serialised: two running at once act on the same volume. (Should a fade-out begin with a
 // recorded volume of 0 while another switch is raising the volume, it fades at 1 per second
 // rather than never.)
@@ -88,4 +90,6 @@ private:
     static void effect(engine::ClipRef audioManager::*clip);
     static void switchTo(engine::ClipRef audioManager::*track);
     engine::Routine switchTrack(engine::ClipRef clip);
+    engine::RoutineId m_switching; // the latest track switch
+    engine::ClipRef m_switchingTo; // the track it brings in
 };

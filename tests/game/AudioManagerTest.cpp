@@ -129,6 +129,24 @@ TEST_F(AudioManagerTest, TheTranscriptTellsEffectsAndEachMusicChangeWithItsFades
                                         "music: menu (fade out 1 s)", "music: level (fade in 1 s)"}));
 }
 
+// Two requests for one track within a switch make one switch: one fade-out at the normal speed,
+// one start of the new track.
+TEST_F(AudioManagerTest, ARepeatedRequestDuringItsSwitchDoesNothing) {
+    manager();
+    step();
+    musicOn();
+    const float start = now();
+    audioManager::level();
+    step();
+    audioManager::level();
+    ASSERT_TRUE(stepUntil([&] { return music().clip->id == "level"; }, 120));
+    EXPECT_NEAR(now() - start, 1.0f, 0.06f);
+    ASSERT_TRUE(stepUntil([&] { return music().volume() >= 1; }, 120));
+    EXPECT_EQ(std::count(output->heard.begin(), output->heard.end(), "level"), 1);
+    EXPECT_EQ(lines("sound"), (std::vector<std::string>{"music: menu", "music: menu (fade out 1 s)",
+                                                        "music: level (fade in 1 s)"}));
+}
+
 TEST_F(AudioManagerTest, PlayingGameTwicePlaysTheGameMusicOnceAndKeepsTheMapOff) {
     manager();
     step();

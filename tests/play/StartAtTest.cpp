@@ -110,9 +110,12 @@ TEST(StartAt, PlaysFromTheStepAsAFullRunDoes) {
     }
     auto expected = full.from("step: Sign now");
     ASSERT_GT(expected.size(), 60u);
+    // The music follows the learner's menu-bar choice, which the full run makes before the step
+    // and a started run does not.
     auto notRoysFlags = [](std::vector<std::string> lines) {
         std::erase_if(lines, [](const std::string& l) {
-            return l.rfind("animation: Roy: ", 0) == 0 || l.rfind("hud: task", 0) == 0;
+            return l.rfind("animation: Roy: ", 0) == 0 || l.rfind("hud: task", 0) == 0 ||
+                   l.rfind("sound: music: ", 0) == 0;
         });
         return lines;
     };
