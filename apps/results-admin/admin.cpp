@@ -36,7 +36,10 @@ template <class Body> auto guard(Body&& body) {
 
 } // namespace
 
-Admin::Admin(server::Store& store, std::string prefix) : m_store(store), m_prefix(std::move(prefix)) {}
+Admin::Admin(server::Store& store, std::string prefix, server::xapi::Context xapi)
+    : m_store(store), m_prefix(std::move(prefix)), m_xapi(std::move(xapi)) {
+    m_xapi.prefix = m_prefix;
+}
 
 Admin::LoadedUsers Admin::loadUsers() {
     const auto name = server::userFileName(m_prefix);
@@ -104,9 +107,9 @@ std::vector<server::ResultRow> Admin::results(const Filter& filter) {
             continue;
         auto file = guard([&] { return m_store.get(info.name); });
         if (!file) continue; // removed since the listing
-        auto records = server::parseSaveFile(file->content);
+        auto records = server::rowsOf(*file, *name);
         if (!records) throw AdminError(exitBadContent, info.name + ": " + records.error());
-        for (auto& [key, record] : *records) rows.push_back({info.name, *name, std::move(record)});
+        for (auto& row : *records) rows.push_back(std::move(row));
     }
     return rows;
 }
@@ -163,9 +166,86 @@ void Admin::exportCsv(const Filter& filter, std::ostream& out) { out << server::
 void Admin::resetAttempt(const std::string& user, std::int32_t game) {
     checkUserName(user);
     const auto name = server::resultsFileName(m_prefix, user, game);
-    if (!guard([&] { return m_store.remove(name); }))
+    if (!guard([&] {
+            return server::resetAttempt(m_store, m_prefix, user, game, "results-admin", server::nowMs());
+        }))
         throw AdminError(exitNoInput, "no results file " + name);
     spdlog::warn("attempt reset: removed {} so that {} may play game {} again", name, user, game);
+}
+
+void Admin::exportXapi(const Filter& filter, std::ostream& out) {
+    if (m_xapi.homepage.empty())
+        throw AdminError(exitConfig, "[xapi] homepage is not set; it names the learners' accounts");
+    auto set = guard([&] { return server::loadAttempts(m_store, m_prefix); });
+    for (const auto& name : set.unreadable) spdlog::warn("{}: not the file encoding; left out", name);
+    server::AttemptFilter f;
+    f.game = filter.game;
+    f.learner = filter.user;
+    std::size_t count = 0;
+    for (const auto& row : set.rows) {
+        if (!f.matches(row)) continue;
+        for (const auto& statement : server::xapi::statements(row, m_xapi)) {
+            out << statement.dump() << "\n";
+            ++count;
+        }
+    }
+    spdlog::info("{} statements", count);
+}
+
+void Admin::addInstructor(const std::string& name, const std::string& password, bool replace) {
+    checkUserName(name);
+    if (password.empty()) throw AdminError(exitNoInput, "empty password for " + name);
+    auto hash = server::hashPassword(password);
+    if (!hash) throw AdminError(exitUnavailable, "not enough memory to hash the password");
+    if (!guard([&] { return m_store.putInstructor({name, *hash, server::nowMs()}, replace); }))
+        throw AdminError(exitBadContent,
+                         "instructor " + name + " already exists (--replace sets a new password)");
+    guard([&] {
+        m_store.appendAudit({0, server::nowMs(), "results-admin",
+                             replace ? "instructor password" : "instructor added", name, ""});
+        return 0;
+    });
+    spdlog::info("instructor {} {}", name, replace ? "added or given a new password" : "added");
+}
+
+void Admin::removeInstructor(const std::string& name) {
+    checkUserName(name);
+    if (!guard([&] { return m_store.removeInstructor(name); }))
+        throw AdminError(exitNoInput, "no instructor " + name);
+    guard([&] {
+        m_store.appendAudit({0, server::nowMs(), "results-admin", "instructor removed", name, ""});
+        return 0;
+    });
+    spdlog::info("instructor {} removed", name);
+}
+
+std::vector<std::string> Admin::instructorNames() {
+    std::vector<std::string> out;
+    for (const auto& i : guard([&] { return m_store.instructors(); })) out.push_back(i.name);
+    return out;
+}
+
+void Admin::printAudit(std::size_t limit, std::ostream& out) {
+    for (const auto& e : guard([&] { return m_store.audit(limit); }))
+        out << server::isoUtc(e.atMs) << "  " << server::terminalSafe(e.actor) << "  "
+            << server::terminalSafe(e.action) << "  " << server::terminalSafe(e.subject)
+            << (e.detail.empty() ? "" : "  ") << server::terminalSafe(e.detail) << "\n";
+}
+
+void Admin::printOutbox(std::ostream& out) {
+    for (auto state :
+         {server::OutboxState::Pending, server::OutboxState::Sent, server::OutboxState::Rejected}) {
+        const auto items = guard([&] { return m_store.outbox(state); });
+        out << server::outboxStateName(state) << ": " << items.size() << "\n";
+        if (state == server::OutboxState::Sent) continue;
+        for (const auto& item : items)
+            out << "  " << item.name << " version " << item.version << ", " << item.attempts << " sends"
+                << (item.lastError.empty() ? "" : ", last: ") << server::terminalSafe(item.lastError) << "\n";
+    }
+}
+
+std::size_t Admin::retryRejected() {
+    return guard([&] { return m_store.requeueRejected(server::nowMs()); });
 }
 
 } // namespace admin

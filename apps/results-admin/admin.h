@@ -6,6 +6,7 @@
 
 #include "server/csv.h"
 #include "server/store.h"
+#include "server/xapi.h"
 
 #include <cstdint>
 #include <optional>
@@ -35,7 +36,8 @@ struct Filter {
 
 class Admin {
 public:
-    Admin(server::Store& store, std::string prefix);
+    // `xapi.homepage` may stay empty until xAPI statements are asked for.
+    Admin(server::Store& store, std::string prefix, server::xapi::Context xapi = {});
 
     // With `replace`, the learner tokens of earlier logins of that user stop working.
     void addUser(const std::string& name, const std::string& password, bool replace);
@@ -49,8 +51,23 @@ public:
     // One result with each question's answer array and whether it was right.
     void showResult(const std::string& who, std::int32_t game, bool guest, std::ostream& out);
     void exportCsv(const Filter& filter, std::ostream& out);
-    // Removes the learner's results file so that they may play for a score again.
+    // Removes the learner's results file so that they may play for a score again; the file is kept in
+    // the archive and the reset in the audit log.
     void resetAttempt(const std::string& user, std::int32_t game);
+    // The learners' attempts as xAPI statements, one JSON object a line; archived attempts too.
+    void exportXapi(const Filter& filter, std::ostream& out);
+
+    // Instructors of the dashboard; a new password or a removal ends their sign-ins.
+    void addInstructor(const std::string& name, const std::string& password, bool replace);
+    void removeInstructor(const std::string& name);
+    std::vector<std::string> instructorNames();
+    // The newest `limit` lines of the audit log, newest first.
+    void printAudit(std::size_t limit, std::ostream& out);
+
+    // The forwarding outbox: how many attempts wait, were sent, were refused by the record store.
+    void printOutbox(std::ostream& out);
+    // Refused attempts are tried again; returns how many.
+    std::size_t retryRejected();
 
 private:
     struct LoadedUsers;
@@ -60,6 +77,7 @@ private:
 
     server::Store& m_store;
     std::string m_prefix;
+    server::xapi::Context m_xapi;
 };
 
 } // namespace admin

@@ -88,6 +88,31 @@ int main(int argc, char** argv) {
     resultsReset->add_option("user", name, "user name")->required();
     resultsReset->add_option("game", game, "game number")->required();
 
+    auto* instructor =
+        app.add_subcommand("instructor", "instructors who sign in to the dashboard")->require_subcommand(1);
+    auto* instructorAdd =
+        instructor->add_subcommand("add", "add an instructor; the password is read from standard input");
+    instructorAdd->add_option("name", name, "instructor name")->required();
+    instructorAdd->add_flag("--replace", replace, "give an existing instructor a new password");
+    auto* instructorRemove = instructor->add_subcommand("remove", "remove an instructor");
+    instructorRemove->add_option("name", name, "instructor name")->required();
+    auto* instructorList = instructor->add_subcommand("list", "list the instructors");
+
+    auto* exporting = app.add_subcommand("export", "export the learners' attempts")->require_subcommand(1);
+    auto* exportXapi =
+        exporting->add_subcommand("xapi", "xAPI 1.0.3 statements of every attempt, one JSON object a line");
+    addFilter(exportXapi);
+    exportXapi->add_option("-o,--output", output, "write to this file instead of standard output");
+
+    std::size_t auditLimit = 100;
+    auto* audit = app.add_subcommand("audit", "the audit log, newest first");
+    audit->add_option("-n,--limit", auditLimit, "lines at most")->capture_default_str();
+
+    auto* xapiCmd =
+        app.add_subcommand("xapi", "forwarding to the learning record store")->require_subcommand(1);
+    auto* xapiStatus = xapiCmd->add_subcommand("status", "attempts waiting, sent and refused");
+    auto* xapiRetry = xapiCmd->add_subcommand("retry", "send the refused attempts again");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -113,7 +138,17 @@ int main(int argc, char** argv) {
                     store.error());
 
     try {
-        admin::Admin tool(**store, prefix);
+        admin::Admin tool(
+            **store, prefix,
+            server::xapi::Context{settings->xapi.homepage, prefix, settings->dashboard.passPercentage});
+        // Writes to `output`, or to standard output when it is empty.
+        auto writeOut = [&](auto&& write) {
+            if (output.empty()) return write(std::cout), 0;
+            std::ofstream out(output, std::ios::binary);
+            if (!out) return fail(73, "cannot write " + output);
+            write(out);
+            return 0;
+        };
         if (*userAdd) {
             std::string pw = readPassword(name);
             tool.addUser(name, pw, replace);
@@ -127,15 +162,25 @@ int main(int argc, char** argv) {
         } else if (*resultsShow) {
             tool.showResult(name, game, guest, std::cout);
         } else if (*resultsExport) {
-            if (output.empty()) {
-                tool.exportCsv(filter, std::cout);
-            } else {
-                std::ofstream out(output, std::ios::binary);
-                if (!out) return fail(73, "cannot write " + output);
-                tool.exportCsv(filter, out);
-            }
+            return writeOut([&](std::ostream& out) { tool.exportCsv(filter, out); });
         } else if (*resultsReset) {
             tool.resetAttempt(name, game);
+        } else if (*exportXapi) {
+            return writeOut([&](std::ostream& out) { tool.exportXapi(filter, out); });
+        } else if (*instructorAdd) {
+            std::string pw = readPassword(name);
+            tool.addInstructor(name, pw, replace);
+            std::fill(pw.begin(), pw.end(), '\0');
+        } else if (*instructorRemove) {
+            tool.removeInstructor(name);
+        } else if (*instructorList) {
+            for (const auto& n : tool.instructorNames()) std::cout << server::terminalSafe(n) << "\n";
+        } else if (*audit) {
+            tool.printAudit(auditLimit, std::cout);
+        } else if (*xapiStatus) {
+            tool.printOutbox(std::cout);
+        } else if (*xapiRetry) {
+            std::cout << tool.retryRejected() << " attempts will be sent again\n";
         }
     } catch (const admin::AdminError& e) {
         return fail(e.code(), e.what());

@@ -1,4 +1,5 @@
 // resultsd: logs learners in and serves the game's files over HTTP from a SQLite or PostgreSQL store.
+#include "server/forwarder.h"
 #include "server/http_server.h"
 #include "server/settings.h"
 #include "server/store.h"
@@ -75,13 +76,30 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    server::ResultsServer srv(**store, settings->http, settings->login);
+    server::ResultsServer srv(**store, settings->http, settings->login, {}, {}, settings->dashboard,
+                              settings->xapi);
     if (!srv.bind())
         return fail(exitUnavailable,
                     "cannot listen on " + settings->http.listen + ":" + std::to_string(settings->http.port));
     spdlog::info("listening on {}:{}{}", settings->http.listen, srv.port(), settings->http.endpoint);
     spdlog::info("logins for project '{}' game {}, learner tokens last {} min", settings->login.prefix,
                  *settings->login.gameId, settings->login.tokenLifetime.count());
+    if (settings->dashboard.enabled) {
+        try {
+            spdlog::info("dashboard at {}/admin/ ({} instructors; results-admin instructor add NAME)",
+                         settings->http.endpoint, (*store)->instructors().size());
+        } catch (const server::StoreError& e) {
+            return fail(exitUnavailable, e.what());
+        }
+    }
+    std::optional<server::XapiForwarder> forwarder;
+    if (settings->xapi.forwarding()) {
+        forwarder.emplace(**store, settings->xapi,
+                          server::xapi::Context{settings->xapi.homepage, settings->projectPrefix,
+                                                settings->dashboard.passPercentage});
+        forwarder->start();
+        spdlog::info("forwarding learners' attempts to the record store at {}", settings->xapi.lrsEndpoint);
+    }
     if (!portFile.empty()) {
         std::string tmp = portFile + ".tmp";
         std::ofstream(tmp) << srv.port() << "\n";
@@ -97,6 +115,7 @@ int main(int argc, char** argv) {
         }
     });
     bool ok = srv.run();
+    if (forwarder) forwarder->stop();
     // Wakes the watcher when the server stopped by itself.
     pthread_kill(watcher.native_handle(), SIGTERM);
     watcher.join();

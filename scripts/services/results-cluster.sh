@@ -111,6 +111,7 @@ $upstreams    keepalive 32;
       proxy_set_header Connection "";
       proxy_set_header Host \$host;
       proxy_set_header X-Real-IP \$remote_addr;
+      proxy_set_header X-Forwarded-Proto \$scheme;
       proxy_next_upstream error timeout;
     }
   }

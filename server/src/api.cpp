@@ -129,12 +129,20 @@ std::string decodedPath(std::string_view target) {
     return out;
 }
 
-Api::Api(Store& store, const HttpSettings& settings, LoginService& login, LoginService::Clock clock)
-    : m_store(store), m_settings(settings), m_login(login), m_clock(std::move(clock)),
-      m_health(settings.endpoint + "/health"), m_loginPath(settings.endpoint + "/login"),
-      m_timestamps(settings.endpoint + "/timestamps/"), m_files(settings.endpoint + "/files/") {}
+Api::Api(Store& store, const HttpSettings& settings, LoginService& login, LoginService::Clock clock,
+         const DashboardSettings& dashboard, const XapiSettings& xapi)
+    : m_store(store), m_settings(settings), m_xapi(xapi),
+      m_dashboard(std::make_unique<dashboard::Dashboard>(store, settings, dashboard, xapi, login.prefix(),
+                                                         login, clock)),
+      m_login(login), m_clock(std::move(clock)), m_health(settings.endpoint + "/health"),
+      m_loginPath(settings.endpoint + "/login"), m_timestamps(settings.endpoint + "/timestamps/"),
+      m_files(settings.endpoint + "/files/") {}
 
-bool Api::needsStore(const Request& head) { return has(head, "Authorization"); }
+Api::~Api() = default;
+
+bool Api::needsStore(const Request& head) const {
+    return has(head, "Authorization") || m_dashboard->owns(decodedPath(view(head.target())));
+}
 
 Response Api::refusal(unsigned version, int status, const std::string& reason, const Client& client,
                       const std::string& method, const std::string& target) {
@@ -175,6 +183,17 @@ std::optional<Response> Api::admit(const Request& head, const Client& client, Ad
         // The health check needs no key.
         out.route = get ? Route::Health : Route::NotFound;
         return std::nullopt;
+    }
+    if (m_dashboard->owns(path)) {
+        // The dashboard has its own sign-in; the game's key and tokens are refused there.
+        try {
+            auto refused = m_dashboard->admit(head, path, {client.address, client.tls}, out.dashboard);
+            out.route = out.dashboard.signIn ? Route::DashboardSignIn : Route::Dashboard;
+            return refused;
+        } catch (const StoreError& e) {
+            spdlog::error("{} {}: store failed: {}", view(head.method_string()), printable(path), e.what());
+            return reply(head.version(), 503, json{{"error", "store unavailable"}});
+        }
     }
     try {
         if (auto refused = checkKeyAndToken(head, client, out)) return refused;
@@ -249,6 +268,9 @@ Response Api::handle(const Request& request, const Client& client, const Admissi
             return read(request, a);
         case Route::Write:
             return write(request, client, a);
+        case Route::Dashboard:
+        case Route::DashboardSignIn:
+            return m_dashboard->handle(request, {client.address, client.tls}, a.dashboard);
         }
     } catch (const StoreError& e) {
         spdlog::error("{} {}: store failed: {}", view(request.method_string()),
@@ -279,7 +301,11 @@ Response Api::write(const Request& request, const Client& client, const Admissio
     if (auto problem = checkFileContent(a.name, request.body()); !problem.empty())
         return refusal(request.version(), 422, "content: " + problem, client, method,
                        decodedPath(view(request.target())));
-    auto result = m_store.write(a.name, request.body(), a.condition, m_clock());
+    // A learner's attempt is queued for the record store in the same transaction as its write.
+    const auto results = parseResultsFileName(a.name, m_login.prefix());
+    const bool queue = m_xapi.forwarding() && results && results->kind == FileKind::LearnerResults;
+    auto result =
+        m_store.write(a.name, request.body(), a.condition, m_clock(), queue ? Outbox::Queue : Outbox::Skip);
     if (result.outcome == WriteOutcome::Conflict) {
         spdlog::info("stale upload of {} refused (wanted {}, have {})", a.name,
                      a.condition.kind == WriteCondition::Kind::MatchVersion

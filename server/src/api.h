@@ -8,12 +8,14 @@
 // login. Either may run on any thread; store failures become 503 here.
 #pragma once
 
+#include "dashboard.h"
 #include "server/login.h"
 #include "server/settings.h"
 #include "server/store.h"
 
 #include <boost/beast/http/message.hpp>
 #include <boost/beast/http/string_body.hpp>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -22,7 +24,12 @@ namespace server::api {
 using Request = boost::beast::http::request<boost::beast::http::string_body>;
 using Response = boost::beast::http::response<boost::beast::http::string_body>;
 
-enum class Route { Health, Login, Timestamp, Read, Write, NotFound };
+// Dashboard: the instructors' pages (dashboard.h); DashboardSignIn: its sign-in form, which checks a
+// password like the login and runs where the login runs.
+enum class Route { Health, Login, Timestamp, Read, Write, NotFound, Dashboard, DashboardSignIn };
+
+// Password checks run on their own threads, apart from the store's.
+inline bool checksPassword(Route route) { return route == Route::Login || route == Route::DashboardSignIn; }
 
 // What admit() found: the route, the file it names, the learner token presented and the condition.
 struct Admission {
@@ -30,21 +37,26 @@ struct Admission {
     std::string name;
     std::optional<LearnerGrant> grant;
     WriteCondition condition = WriteCondition::always();
-    bool expectsBody = false; // PUT of a file and the login read a body; nothing else does
+    bool expectsBody = false; // PUT of a file, the login and the dashboard's forms read a body
+    dashboard::Admitted dashboard;
 };
 
 // A request's client: its address (or the one a trusted proxy forwarded) for the log and the login
 // throttle.
 struct Client {
     std::string address;
+    bool tls = false; // a trusted proxy says the client reached it over TLS (X-Forwarded-Proto: https)
 };
 
 class Api {
 public:
-    Api(Store& store, const HttpSettings& settings, LoginService& login, LoginService::Clock clock);
+    Api(Store& store, const HttpSettings& settings, LoginService& login, LoginService::Clock clock,
+        const DashboardSettings& dashboard = {}, const XapiSettings& xapi = {});
+    ~Api();
 
-    // True when admit() needs the store for this head: a learner token is presented.
-    static bool needsStore(const Request& head);
+    // True when admit() needs the store for this head: a learner token is presented, or a dashboard
+    // page is asked for (its sign-in is looked up).
+    bool needsStore(const Request& head) const;
     // A refusal to send at once, or nullopt with `out` filled in.
     std::optional<Response> admit(const Request& head, const Client& client, Admission& out);
     // The answer to an admitted request, whose body has been read whole.
@@ -63,6 +75,8 @@ private:
 
     Store& m_store;
     const HttpSettings& m_settings;
+    const XapiSettings& m_xapi;
+    std::unique_ptr<dashboard::Dashboard> m_dashboard;
     LoginService& m_login;
     LoginService::Clock m_clock;
     std::string m_health, m_loginPath, m_timestamps, m_files;

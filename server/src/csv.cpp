@@ -1,11 +1,19 @@
 #include "server/csv.h"
 
+#include "server/http_server.h"
+
+#include <algorithm>
+
 namespace server {
 
 std::string csvField(std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+    std::string value;
+    if (!text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos)
+        value = "'";
+    value += text;
+    if (value.find_first_of(",\"\r\n") == std::string::npos) return value;
     std::string out = "\"";
-    for (char c : text) {
+    for (char c : value) {
         if (c == '"') out += '"';
         out += c;
     }
@@ -13,20 +21,24 @@ std::string csvField(std::string_view text) {
 }
 
 std::string resultsCsv(const std::vector<ResultRow>& rows) {
-    std::string out =
-        "file,kind,user,game,date_time,duration_s,percentage,platform,points_earned,points_available\r\n";
+    std::size_t questions = 0;
+    for (const auto& row : rows) questions = std::max(questions, row.record.results.size());
+    std::string out = "file,kind,user,game,date_time,duration_s,percentage,platform,points_earned,points_"
+                      "available,reset_at";
+    for (std::size_t q = 1; q <= questions; ++q)
+        out += ",q" + std::to_string(q) + "_earned,q" + std::to_string(q) + "_available";
+    out += "\r\n";
     for (const auto& row : rows) {
         const auto& r = row.record;
-        const char* kind = row.name.kind == FileKind::GuestResults ? "guest" : "learner";
-        for (const std::string& field :
-             {row.fileName, std::string(kind), r.username, std::to_string(r.gameID), r.dateTime,
-              std::to_string(r.duration), std::to_string(r.percentage), r.platform,
-              std::to_string(r.pointsEarned()), std::to_string(r.pointsAvailable())}) {
-            out += csvField(field);
-            out += ',';
-        }
-        out.back() = '\r';
-        out += '\n';
+        // Numbers are written as they are; every text goes through csvField.
+        out += csvField(row.fileName) + ',' + (row.guest() ? "guest" : "learner") + ',' +
+               csvField(r.username) + ',' + std::to_string(r.gameID) + ',' + csvField(r.dateTime) + ',' +
+               std::to_string(r.duration) + ',' + std::to_string(r.percentage) + ',' + csvField(r.platform) +
+               ',' + std::to_string(r.pointsEarned()) + ',' + std::to_string(r.pointsAvailable()) + ',' +
+               (row.resetMs ? isoUtc(*row.resetMs) : std::string());
+        for (std::size_t q = 0; q < questions; ++q)
+            out += q < r.results.size() ? (r.results[q] ? ",1,1" : ",0,1") : ",,";
+        out += "\r\n";
     }
     return out;
 }

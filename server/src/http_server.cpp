@@ -228,17 +228,19 @@ private:
     }
 
     // The client's address for this request: the peer's, or what a trusted proxy says it is.
+    // A trusted proxy also tells whether the client reached it over TLS.
     api::Client clientOf(const api::Request& head) const {
         for (const auto& proxy : settings().trustedProxies) {
             if (proxy != m_peer) continue;
+            auto proto = head.find("X-Forwarded-Proto");
+            const bool tls = proto != head.end() && beast::iequals(proto->value(), "https");
             auto it = head.find("X-Real-IP");
-            if (it == head.end()) break;
+            if (it == head.end()) return {m_peer, tls};
             error_code ec;
             auto address = asio::ip::make_address(std::string(it->value().data(), it->value().size()), ec);
-            if (!ec) return {address.to_string()};
-            break;
+            return {ec ? m_peer : address.to_string(), tls};
         }
-        return {m_peer};
+        return {m_peer, false};
     }
 
     // Runs `work` on `pool` (or here when `here`) and hands its result to `then` on this thread. The
@@ -260,7 +262,7 @@ private:
         const auto& head = m_parser->get();
         m_client = clientOf(head);
         // A learner token is looked up in the store.
-        const bool here = !api::Api::needsStore(head) || m_shared.quickReads;
+        const bool here = !m_shared.api.needsStore(head) || m_shared.quickReads;
         offload(
             here, m_shared.storePool, [this] { return admitSafely(); },
             [this](std::optional<api::Response> refusal) { admitted(std::move(refusal)); });
@@ -316,7 +318,7 @@ private:
             route == api::Route::Health || route == api::Route::NotFound ||
             (m_shared.quickReads && (route == api::Route::Timestamp || route == api::Route::Read));
         offload(
-            here, route == api::Route::Login ? m_shared.loginPool : m_shared.storePool,
+            here, api::checksPassword(route) ? m_shared.loginPool : m_shared.storePool,
             [this] { return handleSafely(); },
             [this](api::Response response) { send(std::move(response), false); });
     }
@@ -442,6 +444,8 @@ void Shard::stopConnections() {
 struct ResultsServer::Impl {
     Store& store;
     HttpSettings settings;
+    DashboardSettings dashboard;
+    XapiSettings xapi;
     Clock clock;
     LoginService login;
     api::Api api;
@@ -461,10 +465,12 @@ struct ResultsServer::Impl {
     SteadyClock::time_point lastCapLog{};
     std::size_t refusedSinceLog = 0;
 
-    Impl(Store& s, HttpSettings hs, LoginSettings ls, Clock c, LoginService::PasswordCheck check)
-        : store(s), settings(std::move(hs)), clock(c ? std::move(c) : Clock(nowMs)),
-          login(s, ls, clock, std::move(check)), api(s, settings, login, clock),
-          storePool(settings.storeThreads), loginPool(std::clamp<std::size_t>(ls.parallelChecks, 1, 64)),
+    Impl(Store& s, HttpSettings hs, LoginSettings ls, Clock c, LoginService::PasswordCheck check,
+         DashboardSettings ds, XapiSettings xs)
+        : store(s), settings(std::move(hs)), dashboard(std::move(ds)), xapi(std::move(xs)),
+          clock(c ? std::move(c) : Clock(nowMs)), login(s, ls, clock, std::move(check)),
+          api(s, settings, login, clock, dashboard, xapi), storePool(settings.storeThreads),
+          loginPool(std::clamp<std::size_t>(ls.parallelChecks, 1, 64)),
           shared(settings, api, storePool, loginPool, s.quickReads()), shards(makeShards(settings)),
           acceptRetry(shards.front()->io) {}
 
@@ -535,9 +541,10 @@ struct ResultsServer::Impl {
 };
 
 ResultsServer::ResultsServer(Store& store, HttpSettings settings, LoginSettings login, Clock clock,
-                             LoginService::PasswordCheck check)
+                             LoginService::PasswordCheck check, DashboardSettings dashboard,
+                             XapiSettings xapi)
     : m_impl(std::make_unique<Impl>(store, std::move(settings), std::move(login), std::move(clock),
-                                    std::move(check))) {}
+                                    std::move(check), std::move(dashboard), std::move(xapi))) {}
 
 ResultsServer::~ResultsServer() { stop(); }
 

@@ -1,5 +1,6 @@
 #include "server/login.h"
 
+#include "secrets.h"
 #include "server/http_server.h"
 #include "server/names.h"
 #include "server/passwords.h"
@@ -16,35 +17,6 @@ namespace server {
 namespace {
 
 using nlohmann::json;
-
-constexpr std::size_t tokenIdBytes = 16, tokenSecretBytes = 32, digestBytes = 32;
-constexpr std::size_t tokenLength = 2 * (tokenIdBytes + tokenSecretBytes);
-
-std::string toHex(const unsigned char* bytes, std::size_t size) {
-    std::string out(size * 2 + 1, '\0');
-    sodium_bin2hex(out.data(), out.size(), bytes, size);
-    out.pop_back();
-    return out;
-}
-
-// Lower-case hex of exactly `size` bytes, or nothing.
-std::optional<std::vector<unsigned char>> fromHex(std::string_view text, std::size_t size) {
-    if (text.size() != size * 2) return std::nullopt;
-    for (char c : text)
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return std::nullopt;
-    std::vector<unsigned char> out(size);
-    std::size_t written = 0;
-    if (sodium_hex2bin(out.data(), size, text.data(), text.size(), nullptr, &written, nullptr) != 0 ||
-        written != size)
-        return std::nullopt;
-    return out;
-}
-
-std::array<unsigned char, digestBytes> digestOf(const unsigned char* bytes, std::size_t size) {
-    std::array<unsigned char, digestBytes> out{};
-    crypto_generichash(out.data(), out.size(), bytes, size, nullptr, 0);
-    return out;
-}
 
 RouteReply answer(int status, json body) {
     RouteReply r{status, std::move(body), {}};
@@ -126,28 +98,16 @@ bool LoginService::checkPassword(const std::optional<std::string>& hash, std::st
     if (hash) return m_check(*hash, password);
     // An unknown user name costs a check against a decoy hash made with the same limits, so that
     // the time of the answer does not tell it from a wrong password.
-    std::call_once(m_decoyOnce, [this] {
-        std::array<unsigned char, 16> noise{};
-        randombytes_buf(noise.data(), noise.size());
-        m_decoyHash = hashPassword(toHex(noise.data(), noise.size()));
-    });
+    std::call_once(m_decoyOnce, [this] { m_decoyHash = hashPassword(secrets::randomHex(16)); });
     if (m_decoyHash) m_check(*m_decoyHash, password);
     return false;
 }
 
 std::string LoginService::issueToken(const std::string& user, const std::string& resultsFile,
                                      std::int64_t expiresMs) {
-    std::array<unsigned char, tokenIdBytes> id{};
-    std::array<unsigned char, tokenSecretBytes> secret{};
-    randombytes_buf(id.data(), id.size());
-    randombytes_buf(secret.data(), secret.size());
-    auto digest = digestOf(secret.data(), secret.size());
-    TokenRecord record{toHex(id.data(), id.size()), toHex(digest.data(), digest.size()), user, resultsFile,
-                       expiresMs};
-    m_store.putToken(record, m_clock());
-    std::string token = record.id + toHex(secret.data(), secret.size());
-    sodium_memzero(secret.data(), secret.size());
-    return token;
+    auto fresh = secrets::generate();
+    m_store.putToken(TokenRecord{fresh.id, fresh.digest, user, resultsFile, expiresMs}, m_clock());
+    return fresh.text;
 }
 
 RouteReply LoginService::login(std::string_view body, const std::string& address) {
@@ -218,16 +178,10 @@ RouteReply LoginService::login(std::string_view body, const std::string& address
 }
 
 std::optional<LearnerGrant> LoginService::grantFor(std::string_view token) {
-    if (token.size() != tokenLength) return std::nullopt;
-    const auto id = token.substr(0, 2 * tokenIdBytes);
-    auto secret = fromHex(token.substr(2 * tokenIdBytes), tokenSecretBytes);
-    if (!secret || !fromHex(id, tokenIdBytes)) return std::nullopt;
-    const auto presented = digestOf(secret->data(), secret->size());
-    sodium_memzero(secret->data(), secret->size());
-    auto record = m_store.getToken(id);
-    if (!record) return std::nullopt;
-    auto stored = fromHex(record->digest, digestBytes);
-    if (!stored || sodium_memcmp(stored->data(), presented.data(), digestBytes) != 0) return std::nullopt;
+    auto presented = secrets::parse(token);
+    if (!presented) return std::nullopt;
+    auto record = m_store.getToken(presented->id);
+    if (!record || !secrets::matches(*presented, record->digest)) return std::nullopt;
     if (record->expiresMs <= m_clock()) return std::nullopt;
     return LearnerGrant{record->user, record->resultsFile, record->expiresMs};
 }

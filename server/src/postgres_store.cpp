@@ -2,6 +2,7 @@
 #include "pool.h"
 #include "server/store.h"
 
+#include <algorithm>
 #include <pqxx/pqxx>
 #include <spdlog/spdlog.h>
 
@@ -17,7 +18,47 @@ constexpr const char* schemaSql =
     " version BIGINT NOT NULL, modified_ms BIGINT NOT NULL);"
     "CREATE TABLE IF NOT EXISTS learner_tokens(id TEXT PRIMARY KEY, digest TEXT NOT NULL,"
     " username TEXT NOT NULL, results_file TEXT NOT NULL, expires_ms BIGINT NOT NULL);"
-    "CREATE INDEX IF NOT EXISTS learner_tokens_user ON learner_tokens(username);";
+    "CREATE INDEX IF NOT EXISTS learner_tokens_user ON learner_tokens(username);"
+    "CREATE TABLE IF NOT EXISTS instructors(name TEXT PRIMARY KEY, hash TEXT NOT NULL, created_ms BIGINT NOT "
+    "NULL);"
+    "CREATE TABLE IF NOT EXISTS dashboard_signins(id TEXT PRIMARY KEY, digest TEXT NOT NULL,"
+    " instructor TEXT NOT NULL, created_ms BIGINT NOT NULL, expires_ms BIGINT NOT NULL);"
+    "CREATE INDEX IF NOT EXISTS dashboard_signins_instructor ON dashboard_signins(instructor);"
+    "CREATE TABLE IF NOT EXISTS audit_log(seq BIGSERIAL PRIMARY KEY, at_ms BIGINT NOT NULL, actor TEXT NOT "
+    "NULL,"
+    " action TEXT NOT NULL, subject TEXT NOT NULL, detail TEXT NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS archived_files(seq BIGSERIAL PRIMARY KEY, name TEXT NOT NULL, content TEXT "
+    "NOT NULL,"
+    " version BIGINT NOT NULL, modified_ms BIGINT NOT NULL, removed_ms BIGINT NOT NULL, removed_by TEXT NOT "
+    "NULL);"
+    "CREATE INDEX IF NOT EXISTS archived_files_name ON archived_files(name);"
+    "CREATE TABLE IF NOT EXISTS xapi_outbox(id BIGSERIAL PRIMARY KEY, name TEXT NOT NULL, version BIGINT NOT "
+    "NULL,"
+    " content TEXT NOT NULL, queued_ms BIGINT NOT NULL, attempts INTEGER NOT NULL DEFAULT 0,"
+    " next_ms BIGINT NOT NULL, lease_ms BIGINT NOT NULL DEFAULT 0, state TEXT NOT NULL DEFAULT 'pending',"
+    " last_error TEXT NOT NULL DEFAULT '');"
+    "CREATE INDEX IF NOT EXISTS xapi_outbox_due ON xapi_outbox(state, next_ms);"
+    "CREATE INDEX IF NOT EXISTS xapi_outbox_name ON xapi_outbox(name);";
+
+OutboxItem outboxItem(const pqxx::row& row, OutboxState state) {
+    return OutboxItem{row[0].as<std::int64_t>(), row[1].as<std::string>(),
+                      row[2].as<std::int64_t>(), row[3].as<std::string>(),
+                      row[4].as<std::int64_t>(), row[5].as<int>(),
+                      row[6].as<std::int64_t>(), state,
+                      row[7].as<std::string>()};
+}
+
+ArchivedFile archivedFile(const pqxx::row& row) {
+    ArchivedFile a{
+        {FileInfo{row[0].as<std::string>(), row[1].as<std::int64_t>(), row[2].as<std::int64_t>(), 0},
+         row[3].as<std::string>()},
+        row[4].as<std::int64_t>(),
+        row[5].as<std::string>()};
+    a.file.info.size = static_cast<std::int64_t>(a.file.content.size());
+    return a;
+}
+
+constexpr const char* outboxColumns = "id, name, version, content, queued_ms, attempts, next_ms, last_error";
 
 struct Connection {
     pqxx::connection conn;
@@ -74,30 +115,37 @@ public:
     }
 
     WriteResult write(std::string_view name, std::string_view content, WriteCondition condition,
-                      std::int64_t nowMs) override {
+                      std::int64_t nowMs, Outbox outbox) override {
         const std::string n(name), body(content);
         return run([&](pqxx::work& w) -> WriteResult {
             FileInfo info{n, 0, nowMs, static_cast<std::int64_t>(body.size())};
+            // The queued copy goes in the same transaction as the write.
+            auto done = [&](WriteOutcome outcome, std::int64_t version) -> WriteResult {
+                info.version = version;
+                if (outbox == Outbox::Queue)
+                    // The same content written again (a client syncing an unchanged file) is queued once.
+                    w.exec_params("INSERT INTO xapi_outbox(name, version, content, queued_ms, next_ms)"
+                                  " SELECT $1, $2, $3, $4, $4 WHERE NOT EXISTS (SELECT 1 FROM xapi_outbox"
+                                  " WHERE name = $1 AND content = $3)",
+                                  n, version, body, nowMs);
+                w.commit();
+                return {outcome, info};
+            };
             switch (condition.kind) {
             case WriteCondition::Kind::Always: {
                 auto r = w.exec_prepared("upsert", n, body, nowMs);
-                w.commit();
-                info.version = r[0][0].as<std::int64_t>();
-                return {r[0][1].as<bool>() ? WriteOutcome::Created : WriteOutcome::Replaced, info};
+                return done(r[0][1].as<bool>() ? WriteOutcome::Created : WriteOutcome::Replaced,
+                            r[0][0].as<std::int64_t>());
             }
             case WriteCondition::Kind::MustNotExist: {
                 auto r = w.exec_prepared("create", n, body, nowMs);
                 if (r.empty()) return {WriteOutcome::Conflict, statOn(w, n)};
-                w.commit();
-                info.version = r[0][0].as<std::int64_t>();
-                return {WriteOutcome::Created, info};
+                return done(WriteOutcome::Created, r[0][0].as<std::int64_t>());
             }
             case WriteCondition::Kind::MatchVersion: {
                 auto r = w.exec_prepared("replace", n, body, nowMs, condition.version);
                 if (r.empty()) return {WriteOutcome::Conflict, statOn(w, n)};
-                w.commit();
-                info.version = r[0][0].as<std::int64_t>();
-                return {WriteOutcome::Replaced, info};
+                return done(WriteOutcome::Replaced, r[0][0].as<std::int64_t>());
             }
             }
             return {};
@@ -119,6 +167,193 @@ public:
                 out.push_back(FileInfo{row[0].as<std::string>(), row[1].as<std::int64_t>(),
                                        row[2].as<std::int64_t>(), row[3].as<std::int64_t>()});
             return out;
+        });
+    }
+
+    std::vector<StoredFile> contents(std::string_view prefix) override {
+        return run([&](pqxx::work& w) {
+            std::vector<StoredFile> out;
+            for (const auto& row :
+                 w.exec_params("SELECT name, version, modified_ms, content FROM files"
+                               " WHERE left(name, length($1)) = $1 ORDER BY name COLLATE \"C\"",
+                               std::string(prefix))) {
+                StoredFile f{FileInfo{row[0].as<std::string>(), row[1].as<std::int64_t>(),
+                                      row[2].as<std::int64_t>(), 0},
+                             row[3].as<std::string>()};
+                f.info.size = static_cast<std::int64_t>(f.content.size());
+                out.push_back(std::move(f));
+            }
+            return out;
+        });
+    }
+
+    bool putInstructor(const InstructorRecord& instructor, bool replace) override {
+        return run([&](pqxx::work& w) {
+            auto r =
+                w.exec_params(replace ? "INSERT INTO instructors(name, hash, created_ms) VALUES ($1, $2, $3)"
+                                        " ON CONFLICT (name) DO UPDATE SET hash = excluded.hash"
+                                      : "INSERT INTO instructors(name, hash, created_ms) VALUES ($1, $2, $3)"
+                                        " ON CONFLICT (name) DO NOTHING",
+                              instructor.name, instructor.hash, instructor.createdMs);
+            if (r.affected_rows() == 0) return false;
+            w.exec_params("DELETE FROM dashboard_signins WHERE instructor = $1", instructor.name);
+            w.commit();
+            return true;
+        });
+    }
+
+    std::optional<InstructorRecord> getInstructor(std::string_view name) override {
+        return run([&](pqxx::work& w) -> std::optional<InstructorRecord> {
+            auto r =
+                w.exec_params("SELECT hash, created_ms FROM instructors WHERE name = $1", std::string(name));
+            if (r.empty()) return std::nullopt;
+            return InstructorRecord{std::string(name), r[0][0].as<std::string>(), r[0][1].as<std::int64_t>()};
+        });
+    }
+
+    bool removeInstructor(std::string_view name) override {
+        return run([&](pqxx::work& w) {
+            auto r = w.exec_params("DELETE FROM instructors WHERE name = $1", std::string(name));
+            w.exec_params("DELETE FROM dashboard_signins WHERE instructor = $1", std::string(name));
+            w.commit();
+            return r.affected_rows() > 0;
+        });
+    }
+
+    std::vector<InstructorRecord> instructors() override {
+        return run([&](pqxx::work& w) {
+            std::vector<InstructorRecord> out;
+            for (const auto& row :
+                 w.exec("SELECT name, hash, created_ms FROM instructors ORDER BY name COLLATE \"C\""))
+                out.push_back(
+                    {row[0].as<std::string>(), row[1].as<std::string>(), row[2].as<std::int64_t>()});
+            return out;
+        });
+    }
+
+    void putSignIn(const SignInRecord& signIn, std::int64_t nowMs) override {
+        run([&](pqxx::work& w) {
+            w.exec_params("DELETE FROM dashboard_signins WHERE expires_ms <= $1", nowMs);
+            w.exec_params("INSERT INTO dashboard_signins(id, digest, instructor, created_ms, expires_ms)"
+                          " VALUES ($1, $2, $3, $4, $5)",
+                          signIn.id, signIn.digest, signIn.instructor, signIn.createdMs, signIn.expiresMs);
+            w.commit();
+        });
+    }
+
+    std::optional<SignInRecord> getSignIn(std::string_view id) override {
+        return run([&](pqxx::work& w) -> std::optional<SignInRecord> {
+            auto r = w.exec_params(
+                "SELECT digest, instructor, created_ms, expires_ms FROM dashboard_signins WHERE id = $1",
+                std::string(id));
+            if (r.empty()) return std::nullopt;
+            return SignInRecord{std::string(id), r[0][0].as<std::string>(), r[0][1].as<std::string>(),
+                                r[0][2].as<std::int64_t>(), r[0][3].as<std::int64_t>()};
+        });
+    }
+
+    void removeSignIn(std::string_view id) override {
+        run([&](pqxx::work& w) {
+            w.exec_params("DELETE FROM dashboard_signins WHERE id = $1", std::string(id));
+            w.commit();
+        });
+    }
+
+    void appendAudit(const AuditEntry& entry) override {
+        run([&](pqxx::work& w) {
+            audit(w, entry);
+            w.commit();
+        });
+    }
+
+    std::vector<AuditEntry> audit(std::size_t limit) override {
+        return run([&](pqxx::work& w) {
+            std::vector<AuditEntry> out;
+            for (const auto& row :
+                 w.exec_params("SELECT seq, at_ms, actor, action, subject, detail FROM audit_log"
+                               " ORDER BY seq DESC LIMIT $1",
+                               static_cast<std::int64_t>(limit)))
+                out.push_back({row[0].as<std::int64_t>(), row[1].as<std::int64_t>(), row[2].as<std::string>(),
+                               row[3].as<std::string>(), row[4].as<std::string>(), row[5].as<std::string>()});
+            return out;
+        });
+    }
+
+    bool resetResults(std::string_view name, const AuditEntry& entry) override {
+        return run([&](pqxx::work& w) {
+            // DELETE ... RETURNING hands the removed row to the archive in the same statement.
+            auto r =
+                w.exec_params("WITH gone AS (DELETE FROM files WHERE name = $1"
+                              " RETURNING name, content, version, modified_ms)"
+                              " INSERT INTO archived_files(name, content, version, modified_ms, removed_ms,"
+                              " removed_by) SELECT name, content, version, modified_ms, $2, $3 FROM gone",
+                              std::string(name), entry.atMs, entry.actor);
+            if (r.affected_rows() == 0) return false;
+            audit(w, entry);
+            w.commit();
+            return true;
+        });
+    }
+
+    std::vector<ArchivedFile> archived(std::string_view prefix) override {
+        return run([&](pqxx::work& w) {
+            std::vector<ArchivedFile> out;
+            for (const auto& row : w.exec_params(
+                     "SELECT name, version, modified_ms, content, removed_ms, removed_by FROM archived_files"
+                     " WHERE left(name, length($1)) = $1 ORDER BY seq",
+                     std::string(prefix)))
+                out.push_back(archivedFile(row));
+            return out;
+        });
+    }
+
+    std::vector<OutboxItem> claimOutbox(std::int64_t nowMs, std::int64_t leaseMs,
+                                        std::size_t limit) override {
+        return run([&](pqxx::work& w) {
+            // SKIP LOCKED: processes claiming at once each get other rows.
+            auto r =
+                w.exec_params(std::string("UPDATE xapi_outbox SET attempts = attempts + 1, lease_ms = $2"
+                                          " WHERE id IN (SELECT id FROM xapi_outbox WHERE state = 'pending'"
+                                          " AND next_ms <= $1 AND lease_ms <= $1 ORDER BY id LIMIT $3"
+                                          " FOR UPDATE SKIP LOCKED) RETURNING ") +
+                                  outboxColumns,
+                              nowMs, nowMs + leaseMs, static_cast<std::int64_t>(limit));
+            w.commit();
+            std::vector<OutboxItem> out;
+            for (const auto& row : r) out.push_back(outboxItem(row, OutboxState::Pending));
+            std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
+            return out;
+        });
+    }
+
+    void finishOutbox(std::int64_t id, OutboxState state, std::int64_t atMs,
+                      std::string_view error) override {
+        run([&](pqxx::work& w) {
+            w.exec_params("UPDATE xapi_outbox SET state = $2, next_ms = $3, lease_ms = 0, last_error = $4"
+                          " WHERE id = $1",
+                          id, std::string(outboxStateName(state)), atMs, std::string(error));
+            w.commit();
+        });
+    }
+
+    std::vector<OutboxItem> outbox(OutboxState state) override {
+        return run([&](pqxx::work& w) {
+            std::vector<OutboxItem> out;
+            for (const auto& row : w.exec_params(std::string("SELECT ") + outboxColumns +
+                                                     " FROM xapi_outbox WHERE state = $1 ORDER BY id",
+                                                 std::string(outboxStateName(state))))
+                out.push_back(outboxItem(row, state));
+            return out;
+        });
+    }
+
+    std::size_t requeueRejected(std::int64_t nowMs) override {
+        return run([&](pqxx::work& w) {
+            auto r = w.exec_params("UPDATE xapi_outbox SET state = 'pending', next_ms = $1, lease_ms = 0"
+                                   " WHERE state = 'rejected'",
+                                   nowMs);
+            w.commit();
+            return static_cast<std::size_t>(r.affected_rows());
         });
     }
 
@@ -160,6 +395,12 @@ public:
     std::string describe() const override { return "PostgreSQL"; }
 
 private:
+    static void audit(pqxx::work& w, const AuditEntry& entry) {
+        w.exec_params(
+            "INSERT INTO audit_log(at_ms, actor, action, subject, detail) VALUES ($1, $2, $3, $4, $5)",
+            entry.atMs, entry.actor, entry.action, entry.subject, entry.detail);
+    }
+
     static std::optional<FileInfo> statOn(pqxx::work& w, std::string_view name) {
         auto r = w.exec_prepared("stat", std::string(name));
         if (r.empty()) return std::nullopt;

@@ -45,6 +45,30 @@ struct Reader {
         return std::nullopt;
     }
 
+    std::optional<SettingsError> boolean(const toml::table& t, const char* key, bool& out) const {
+        if (const auto* n = t.get(key)) {
+            if (!n->is_boolean()) return at(*n, std::string(key) + " must be true or false");
+            out = **n->as_boolean();
+        }
+        return std::nullopt;
+    }
+
+    // An absolute http or https URL with a host, e.g. "https://lrs.example.org/xapi/".
+    std::optional<SettingsError> url(const toml::table& t, const char* key, std::string& out) const {
+        if (auto e = string(t, key, out)) return e;
+        const auto* n = t.get(key);
+        if (!n) return std::nullopt;
+        const auto scheme = out.find("://");
+        const bool ok = scheme != std::string::npos &&
+                        (out.substr(0, scheme) == "http" || out.substr(0, scheme) == "https") &&
+                        out.size() > scheme + 3 && out[scheme + 3] != '/' &&
+                        out.find_first_of(" \t\r\n\"<>\\^`{|}") == std::string::npos;
+        if (!ok)
+            return at(*n, std::string(key) +
+                              " must be an http or https URL like \"https://lrs.example.org/xapi/\"");
+        return std::nullopt;
+    }
+
     template <class Int>
     std::optional<SettingsError> integer(const toml::table& t, const char* key, Int& out, std::int64_t lo,
                                          std::int64_t hi) const {
@@ -142,7 +166,8 @@ tl::expected<Settings, SettingsError> parseSettings(std::string_view text, const
     Settings s;
     s.store.dataDir = defaultDataDir();
     std::optional<SettingsError> err;
-    if ((err = r.onlyKeys(root, "the settings file", {"server", "store", "project", "login"})))
+    if ((err = r.onlyKeys(root, "the settings file",
+                          {"server", "store", "project", "login", "dashboard", "xapi"})))
         return tl::unexpected(*err);
 
     if (const auto* t = r.section(root, "server", err)) {
@@ -199,8 +224,9 @@ tl::expected<Settings, SettingsError> parseSettings(std::string_view text, const
     if (err) return tl::unexpected(*err);
 
     if (const auto* t = r.section(root, "project", err)) {
-        if ((err = r.onlyKeys(*t, "[project]", {"prefix", "game_id"})) ||
-            (err = r.string(*t, "prefix", s.projectPrefix)))
+        if ((err = r.onlyKeys(*t, "[project]", {"prefix", "game_id", "pass_percentage"})) ||
+            (err = r.string(*t, "prefix", s.projectPrefix)) ||
+            (err = r.integer(*t, "pass_percentage", s.dashboard.passPercentage, 0, 100)))
             return tl::unexpected(*err);
         if (t->get("game_id")) {
             std::int32_t id = 0;
@@ -220,6 +246,42 @@ tl::expected<Settings, SettingsError> parseSettings(std::string_view text, const
             (err = r.integer(*t, "parallel_checks", s.login.parallelChecks, 1, 64)))
             return tl::unexpected(*err);
         s.login.tokenLifetime = std::chrono::minutes(minutes);
+    }
+    if (err) return tl::unexpected(*err);
+
+    if (const auto* t = r.section(root, "dashboard", err)) {
+        std::int64_t minutes = s.dashboard.signInLifetime.count();
+        if ((err = r.onlyKeys(*t, "[dashboard]", {"enabled", "sign_in_minutes"})) ||
+            (err = r.boolean(*t, "enabled", s.dashboard.enabled)) ||
+            (err = r.integer(*t, "sign_in_minutes", minutes, 5, 7 * 24 * 60)))
+            return tl::unexpected(*err);
+        s.dashboard.signInLifetime = std::chrono::minutes(minutes);
+    }
+    if (err) return tl::unexpected(*err);
+
+    if (const auto* t = r.section(root, "xapi", err)) {
+        auto& x = s.xapi;
+        std::int64_t retryMin = x.retryMin.count(), retryMax = x.retryMax.count();
+        if ((err = r.onlyKeys(*t, "[xapi]",
+                              {"homepage", "lrs_endpoint", "lrs_username", "lrs_password",
+                               "retry_min_seconds", "retry_max_seconds", "request_timeout_ms"})) ||
+            (err = r.url(*t, "homepage", x.homepage)) || (err = r.url(*t, "lrs_endpoint", x.lrsEndpoint)) ||
+            (err = r.string(*t, "lrs_username", x.lrsUsername)) ||
+            (err = r.string(*t, "lrs_password", x.lrsPassword)) ||
+            (err = r.integer(*t, "retry_min_seconds", retryMin, 1, 86'400)) ||
+            (err = r.integer(*t, "retry_max_seconds", retryMax, 1, 7 * 86'400)) ||
+            (err = r.millis(*t, "request_timeout_ms", x.requestTimeout)))
+            return tl::unexpected(*err);
+        if (retryMax < retryMin)
+            return tl::unexpected(
+                r.at(*t->get("retry_max_seconds"), "retry_max_seconds must not be below retry_min_seconds"));
+        x.retryMin = std::chrono::seconds(retryMin);
+        x.retryMax = std::chrono::seconds(retryMax);
+        while (!x.homepage.empty() && x.homepage.back() == '/') x.homepage.pop_back();
+        if (x.forwarding() && x.homepage.empty())
+            return tl::unexpected(r.at(*t->get("lrs_endpoint"),
+                                       "lrs_endpoint needs homepage: it names the learners' accounts"));
+        if (!x.lrsEndpoint.empty() && x.lrsEndpoint.back() != '/') x.lrsEndpoint += '/';
     }
     if (err) return tl::unexpected(*err);
     return s;

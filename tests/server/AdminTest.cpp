@@ -25,19 +25,12 @@ std::string record(const std::string& user, int game, std::vector<bool> results,
     return nlohmann::json{{user == "guest" ? "guest" : user, r}}.dump();
 }
 
-class AdminTool : public testing::TestWithParam<StoreKind> {
+class AdminTool : public StoreTest {
 protected:
-    void SetUp() override {
-        REQUIRE_STORE(fresh);
-        store = fresh.open();
-        ASSERT_TRUE(store);
-    }
     void put(const std::string& name, const std::string& content) {
         ASSERT_NE(store->write(name, content, server::WriteCondition::always(), 1).outcome,
                   server::WriteOutcome::Conflict);
     }
-    FreshStore fresh{GetParam()};
-    std::unique_ptr<server::Store> store;
 };
 
 TEST_P(AdminTool, UsersAreAddedWithHashesAndRemoved) {
@@ -96,8 +89,8 @@ TEST_P(AdminTool, ResultsListedExportedAndReset) {
 
     std::ostringstream csv;
     tool.exportCsv({}, csv);
-    EXPECT_NE(csv.str().find(
-                  "demo_anna_Game_3_.es3,learner,anna,3,2024-05-03T14:07:09+02:00,60,67,Android,2,3\r\n"),
+    EXPECT_NE(csv.str().find("demo_anna_Game_3_.es3,learner,anna,3,2024-05-03T14:07:09+02:00,60,67,Android,2,"
+                             "3,,1,1,0,1,1,1\r\n"),
               std::string::npos)
         << csv.str();
     EXPECT_EQ(csv.str().find("carl"), std::string::npos);
@@ -110,6 +103,44 @@ TEST_P(AdminTool, ResultsListedExportedAndReset) {
     } catch (const admin::AdminError& e) {
         EXPECT_EQ(e.code(), admin::exitNoInput);
     }
+    // The reset keeps the attempt in the archive and says who did it in the audit log.
+    ASSERT_EQ(store->archived("demo_").size(), 1u);
+    EXPECT_EQ(store->archived("demo_")[0].removedBy, "results-admin");
+    std::ostringstream audit;
+    tool.printAudit(10, audit);
+    EXPECT_NE(audit.str().find("results-admin  reset  demo_anna_Game_3_.es3  anna may play game 3 again"),
+              std::string::npos)
+        << audit.str();
+}
+
+TEST_P(AdminTool, InstructorsAndTheOutbox) {
+    admin::Admin tool(*store, "demo");
+    tool.addInstructor("carla", "first", false);
+    EXPECT_THROW(tool.addInstructor("carla", "again", false), admin::AdminError);
+    store->putSignIn({"s1", "digest", "carla", 1, 1'000'000}, 1);
+    tool.addInstructor("carla", "second", true);
+    EXPECT_FALSE(store->getSignIn("s1")) << "a new password ends the sign-ins made with the old one";
+    EXPECT_TRUE(server::verifyPassword(store->getInstructor("carla")->hash, "second"));
+    store->putSignIn({"s2", "digest", "carla", 1, 1'000'000}, 1);
+    tool.removeInstructor("carla");
+    EXPECT_FALSE(store->getSignIn("s2"));
+    EXPECT_TRUE(tool.instructorNames().empty());
+    EXPECT_THROW(tool.removeInstructor("carla"), admin::AdminError);
+    EXPECT_THROW(tool.exportXapi({}, std::cout), admin::AdminError) << "xAPI needs [xapi] homepage";
+
+    // Refused attempts stay in the outbox until asked to go again.
+    store->write("demo_anna_Game_3_.es3", record("anna", 3, {true}, 100), server::WriteCondition::always(), 5,
+                 server::Outbox::Queue);
+    auto claimed = store->claimOutbox(5, 1000, 10);
+    ASSERT_EQ(claimed.size(), 1u);
+    store->finishOutbox(claimed[0].id, server::OutboxState::Rejected, 6, "400 bad statement");
+    std::ostringstream status;
+    tool.printOutbox(status);
+    EXPECT_EQ(status.str(),
+              "pending: 0\nsent: 0\nrejected: 1\n  demo_anna_Game_3_.es3 version 1, 1 sends, last: 400 "
+              "bad statement\n");
+    EXPECT_EQ(tool.retryRejected(), 1u);
+    EXPECT_EQ(store->outbox(server::OutboxState::Pending).size(), 1u);
 }
 
 TEST_P(AdminTool, ControlCharactersFromRecordsReachTheTerminalEscaped) {

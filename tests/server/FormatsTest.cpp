@@ -144,6 +144,16 @@ TEST(Settings, ErrorsCarryFileLineAndColumn) {
         {"[server]\ntrusted_proxies = [\"nginx\"]\n", "f.toml:2:20: trusted_proxies must hold IPv4 or IPv6"},
         {"[server]\nmax_header_bytes = 100\n", "f.toml:2:20: max_header_bytes must be between 1024"},
         {"[server]\nthreads = 512\n", "f.toml:2:11: unknown setting 'threads' in [server]"},
+        {"[dashboard]\nenabled = \"yes\"\n", "f.toml:2:11: enabled must be true or false"},
+        {"[dashboard]\nsign_in_minutes = 1\n", "f.toml:2:19: sign_in_minutes must be between 5 and 10080"},
+        {"[project]\npass_percentage = 101\n", "f.toml:2:19: pass_percentage must be between 0 and 100"},
+        {"[xapi]\nhomepage = \"results.example.org\"\n",
+         "f.toml:2:12: homepage must be an http or https URL"},
+        {"[xapi]\nlrs_endpoint = \"ftp://lrs.example.org/\"\n", "f.toml:2:16: lrs_endpoint must be an http"},
+        {"[xapi]\nlrs_endpoint = \"https://lrs.example.org/xapi\"\n",
+         "f.toml:2:16: lrs_endpoint needs homepage"},
+        {"[xapi]\nretry_min_seconds = 60\nretry_max_seconds = 30\n",
+         "f.toml:3:21: retry_max_seconds must not be below retry_min_seconds"},
     };
     for (const auto& c : cases) {
         auto s = parseSettings(c.text, "f.toml");
@@ -165,29 +175,65 @@ TEST(Settings, ErrorsCarryFileLineAndColumn) {
     EXPECT_EQ(ok->login.prefix, "demo");
     EXPECT_EQ(ok->login.gameId, 3);
     EXPECT_EQ(ok->login.tokenLifetime, std::chrono::minutes(30));
+    auto xapi =
+        parseSettings("[xapi]\nhomepage = \"https://results.example.org/\"\n"
+                      "lrs_endpoint = \"https://lrs.example.org/xapi\"\n[dashboard]\nenabled = false\n",
+                      "f.toml");
+    ASSERT_TRUE(xapi) << xapi.error().format();
+    EXPECT_EQ(xapi->xapi.homepage, "https://results.example.org");
+    EXPECT_EQ(xapi->xapi.lrsEndpoint, "https://lrs.example.org/xapi/");
+    EXPECT_FALSE(xapi->dashboard.enabled);
     auto defaults = parseSettings("", "f.toml");
     ASSERT_TRUE(defaults);
     EXPECT_FALSE(defaults->login.gameId);
     EXPECT_EQ(defaults->login.tokenLifetime, std::chrono::hours(4));
     EXPECT_EQ(defaults->login.parallelChecks, 4u);
+    EXPECT_TRUE(defaults->dashboard.enabled);
+    EXPECT_EQ(defaults->dashboard.passPercentage, 80);
+    EXPECT_FALSE(defaults->xapi.forwarding());
 }
 
-TEST(Csv, QuotesOnlyWhatNeedsIt) {
-    EXPECT_EQ(csvField("plain"), "plain");
-    EXPECT_EQ(csvField("a,b"), "\"a,b\"");
-    EXPECT_EQ(csvField("say \"hi\""), "\"say \"\"hi\"\"\"");
-    EXPECT_EQ(csvField("two\r\nlines"), "\"two\r\nlines\"");
-    EXPECT_EQ(csvField("Zoë"), "Zoë");
+TEST(Csv, QuotesWhatNeedsItAndNeutralisesFormulas) {
+    struct Case {
+        const char* text;
+        const char* field;
+    };
+    for (const auto& c : std::initializer_list<Case>{{"plain", "plain"},
+                                                     {"a,b", "\"a,b\""},
+                                                     {"say \"hi\"", "\"say \"\"hi\"\"\""},
+                                                     {"two\r\nlines", "\"two\r\nlines\""},
+                                                     {"Zoë", "Zoë"},
+                                                     {"=HYPERLINK(\"x\")", "\"'=HYPERLINK(\"\"x\"\")\""},
+                                                     {"+1", "'+1"},
+                                                     {"-2+3", "'-2+3"},
+                                                     {"@SUM(A1)", "'@SUM(A1)"},
+                                                     {"\tx", "'\tx"},
+                                                     {"a=b", "a=b"}})
+        EXPECT_EQ(csvField(c.text), c.field) << c.text;
 
     auto file = parseSaveFile(goodSave);
     ASSERT_TRUE(file);
-    ResultRow row{"demo_anna_Game_3_.es3", *parseResultsFileName("demo_anna_Game_3_.es3"), file->at("anna")};
+    ResultRow row{"demo_anna_Game_3_.es3",
+                  *parseResultsFileName("demo_anna_Game_3_.es3"),
+                  file->at("anna"),
+                  0,
+                  0,
+                  {},
+                  {}};
     row.record.platform = "Android, \"tablet\"";
-    EXPECT_EQ(
-        resultsCsv({row}),
-        "file,kind,user,game,date_time,duration_s,percentage,platform,points_earned,points_available\r\n"
-        "demo_anna_Game_3_.es3,learner,anna,3,2024-05-03T14:07:09+02:00,125,50,\"Android, "
-        "\"\"tablet\"\"\",1,2\r\n");
+    ResultRow shorter = row;
+    shorter.record.username = "-anna";
+    shorter.record.gameID = -3; // numbers are never neutralised
+    shorter.record.answers = {{1, 0}};
+    shorter.record.results = {true};
+    shorter.resetMs = 1'714'738'000'000;
+    EXPECT_EQ(resultsCsv({row, shorter}),
+              "file,kind,user,game,date_time,duration_s,percentage,platform,points_earned,points_available,"
+              "reset_at,q1_earned,q1_available,q2_earned,q2_available\r\n"
+              "demo_anna_Game_3_.es3,learner,anna,3,2024-05-03T14:07:09+02:00,125,50,\"Android, "
+              "\"\"tablet\"\"\",1,2,,0,1,1,1\r\n"
+              "demo_anna_Game_3_.es3,learner,'-anna,-3,2024-05-03T14:07:09+02:00,125,50,\"Android, "
+              "\"\"tablet\"\"\",1,1,2024-05-03T12:06:40.000Z,1,1,,\r\n");
 }
 
 } // namespace

@@ -13,14 +13,8 @@ using nlohmann::json;
 
 namespace {
 
-class HttpLimits : public testing::TestWithParam<StoreKind> {
+class HttpLimits : public StoreTest {
 protected:
-    void SetUp() override {
-        REQUIRE_STORE(fresh);
-        store = fresh.open();
-        ASSERT_TRUE(store);
-    }
-
     // Deadlines far beyond what any check here waits, so that only the bound under test can end a request.
     static server::HttpSettings patientSettings() {
         auto s = testHttpSettings();
@@ -29,9 +23,6 @@ protected:
         s.maxBodyBytes = 4096;
         return s;
     }
-
-    FreshStore fresh{GetParam()};
-    std::unique_ptr<server::Store> store;
 };
 
 // True when the peer has closed `fd` (it reads as end of file now).

@@ -19,16 +19,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-class Robustness : public testing::TestWithParam<StoreKind> {
-protected:
-    void SetUp() override {
-        REQUIRE_STORE(fresh);
-        store = fresh.open();
-        ASSERT_TRUE(store);
-    }
-    FreshStore fresh{GetParam()};
-    std::unique_ptr<server::Store> store;
-};
+class Robustness : public StoreTest {};
 
 // True when the peer closed the connection within `wait`.
 bool closedByPeer(int fd, std::chrono::milliseconds wait) {

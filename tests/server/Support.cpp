@@ -123,8 +123,10 @@ server::LoginSettings testLoginSettings() {
 }
 
 RunningServer::RunningServer(server::Store& store, server::HttpSettings settings, server::LoginSettings login,
-                             server::ResultsServer::Clock clock, server::LoginService::PasswordCheck check)
-    : m_server(store, std::move(settings), std::move(login), std::move(clock), std::move(check)) {
+                             server::ResultsServer::Clock clock, server::LoginService::PasswordCheck check,
+                             server::DashboardSettings dashboard, server::XapiSettings xapi)
+    : m_server(store, std::move(settings), std::move(login), std::move(clock), std::move(check),
+               std::move(dashboard), std::move(xapi)) {
     if (!m_server.bind()) throw std::runtime_error("cannot bind a test server on 127.0.0.1");
     m_thread = std::thread([this] { m_server.run(); });
     // A stop() before run() has started would be lost, so the server is ready before the test goes on.

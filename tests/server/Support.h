@@ -76,6 +76,18 @@ private:
 
 bool inCi();
 
+// A test on a fresh, empty store of the parameter's kind (skipped where that kind cannot run).
+class StoreTest : public testing::TestWithParam<StoreKind> {
+protected:
+    void SetUp() override {
+        REQUIRE_STORE(fresh);
+        store = fresh.open();
+        ASSERT_TRUE(store);
+    }
+    FreshStore fresh{GetParam()};
+    std::unique_ptr<server::Store> store;
+};
+
 server::HttpSettings testHttpSettings();
 // Project "demo", game 3, the default token lifetime.
 server::LoginSettings testLoginSettings();
@@ -102,7 +114,8 @@ class RunningServer {
 public:
     RunningServer(server::Store& store, server::HttpSettings settings = testHttpSettings(),
                   server::LoginSettings login = testLoginSettings(), server::ResultsServer::Clock clock = {},
-                  server::LoginService::PasswordCheck check = {});
+                  server::LoginService::PasswordCheck check = {}, server::DashboardSettings dashboard = {},
+                  server::XapiSettings xapi = {});
     ~RunningServer();
     int port() const { return m_server.port(); }
     httplib::Client client(bool withKey = true) const;

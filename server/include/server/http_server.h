@@ -22,9 +22,12 @@ public:
     using Clock = LoginService::Clock; // milliseconds since the Unix epoch
 
     // `clock` times file writes, login failures and token expiry; `check` verifies a password against
-    // its hash (verifyPassword unless given).
+    // its hash (verifyPassword unless given). The dashboard is served under the endpoint unless
+    // `dashboard.enabled` is false; learners' uploads are queued for xAPI forwarding when `xapi` has
+    // a record store.
     ResultsServer(Store& store, HttpSettings settings, LoginSettings login = {}, Clock clock = {},
-                  LoginService::PasswordCheck check = {});
+                  LoginService::PasswordCheck check = {}, DashboardSettings dashboard = {},
+                  XapiSettings xapi = {});
     ~ResultsServer();
     ResultsServer(const ResultsServer&) = delete;
     ResultsServer& operator=(const ResultsServer&) = delete;

@@ -74,9 +74,15 @@ public:
     // The grant of a token as sent in `Authorization: Bearer TOKEN`; nullopt when it is malformed,
     // unknown or expired. The secret half is compared in constant time. May throw StoreError.
     std::optional<LearnerGrant> grantFor(std::string_view token);
+    // The project prefix of the files it looks at.
+    const std::string& prefix() const { return m_settings.prefix; }
+
+    // Checks `password` against `hash` with at most `parallel_checks` checks running at once; without a
+    // hash (an unknown name) it checks against a decoy with the same limits and answers false, so that
+    // the time of the answer does not tell an unknown name from a wrong password.
+    bool checkPassword(const std::optional<std::string>& hash, std::string_view password);
 
 private:
-    bool checkPassword(const std::optional<std::string>& hash, std::string_view password);
     std::string issueToken(const std::string& user, const std::string& resultsFile, std::int64_t expiresMs);
 
     struct Gate;

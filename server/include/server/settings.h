@@ -49,10 +49,37 @@ struct LoginSettings {
     std::size_t parallelChecks = 4;
 };
 
+// The instructors' dashboard under `endpoint + "/admin/"`.
+struct DashboardSettings {
+    bool enabled = true;
+    // A sign-in lasts this long, however busy; then the instructor signs in again.
+    std::chrono::minutes signInLifetime{480};
+    // From this percentage on an attempt counts as passed (the overview, the learner pages and xAPI).
+    std::int32_t passPercentage = 80;
+};
+
+// xAPI statements of the learners' attempts and their forwarding to a learning record store.
+struct XapiSettings {
+    // The site that names learners' accounts (account.homePage) and the base of the activity ids;
+    // xAPI needs it (an absolute http or https URL, no trailing slash).
+    std::string homepage;
+    // The record store's xAPI endpoint (e.g. https://lrs.example.org/xapi/); empty: no forwarding.
+    std::string lrsEndpoint;
+    std::string lrsUsername; // HTTP Basic credentials of the record store
+    std::string lrsPassword;
+    std::chrono::seconds retryMin{10}; // the first wait after a failed send, doubled each time
+    std::chrono::seconds retryMax{3600};
+    std::chrono::milliseconds requestTimeout{10'000};
+
+    bool forwarding() const { return !lrsEndpoint.empty(); }
+};
+
 struct Settings {
     HttpSettings http;
     StoreSettings store;
     LoginSettings login;
+    DashboardSettings dashboard;
+    XapiSettings xapi;
     std::string projectPrefix;
     std::filesystem::path sourceFile;
 };
